@@ -1,0 +1,116 @@
+#include "platform/tools/Dir.hpp"
+#include "platform/tools/DirEntry.hpp"
+#include "platform/tools/WildCard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+struct TempDir {
+    DirEntry path = DirEntry::TempName();
+    TempDir() { path.MakeDir(); }
+    ~TempDir() { std::system(("rm -rf '" + path.GetFull().str() + "'").c_str()); }
+};
+
+void writeFile(const DirEntry& f, const std::string& text) {
+    std::ofstream(f.GetFull().str()) << text;
+}
+
+std::string readFile(const DirEntry& f) {
+    std::ifstream in(f.GetFull().str());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(DirEntry, NameParts) {
+    DirEntry d(String("/usr/share/fonts//Times.afm"));
+    EXPECT_EQ(d.GetFull(), "/usr/share/fonts/Times.afm");
+    EXPECT_EQ(d.GetName(), "Times.afm");
+    EXPECT_EQ(d.GetBase(), "Times");
+    EXPECT_EQ(d.GetExtension(), "afm");
+    EXPECT_EQ(d.GetPath().GetFull(), "/usr/share/fonts");
+    d.SetExtension("tmp");
+    EXPECT_EQ(d.GetFull(), "/usr/share/fonts/Times.tmp");
+    DirEntry bare(String("README"));
+    EXPECT_EQ(bare.GetExtension(), "");
+    bare.SetExtension("PPD");
+    EXPECT_EQ(bare.GetFull(), "README.PPD");
+    EXPECT_EQ(DirEntry(String("/")).GetPath().GetFull(), "/");
+    EXPECT_EQ(DirEntry(String(".hidden")).GetExtension(), "");
+}
+
+TEST(DirEntry, ToAbsResolvesDotsAgainstTheWorkingDirectory) {
+    DirEntry d(String("/a/b/../c/./d"));
+    ASSERT_TRUE(d.ToAbs());
+    EXPECT_EQ(d.GetFull(), "/a/c/d");
+    EXPECT_EQ(d.Level(), 3u);
+    EXPECT_EQ(d[1], "c");
+    DirEntry rel(String("x"));
+    rel.ToAbs();
+    EXPECT_EQ(rel.GetFull(), (DirEntry::CurrentDir() + "x").GetFull());
+    EXPECT_EQ(DirEntry(String("/../..")).Abs().GetFull(), "/");
+}
+
+TEST(DirEntry, CopyToReplacesTargetWholeOrNotAtAll) {
+    TempDir tmp;
+    DirEntry src = tmp.path + "src.ppd";
+    DirEntry dst = tmp.path + "dst.PPD";
+    writeFile(src, "*PPD-Adobe: \"4.3\"\n");
+    writeFile(dst, "old");
+    EXPECT_EQ(src.CopyTo(dst), 0);
+    EXPECT_EQ(readFile(dst), "*PPD-Adobe: \"4.3\"\n");
+
+    // A missing source leaves the target as it was and no temporary behind.
+    EXPECT_NE((tmp.path + "missing").CopyTo(dst), 0);
+    EXPECT_EQ(readFile(dst), "*PPD-Adobe: \"4.3\"\n");
+    EXPECT_EQ(Dir(tmp.path).Count(), 2u);
+}
+
+TEST(DirEntry, MoveKillAndListing) {
+    TempDir tmp;
+    writeFile(tmp.path + "b.PS", "b");
+    writeFile(tmp.path + "a.PPD", "a");
+    (tmp.path + "sub").MakeDir();
+    Dir listing(tmp.path);
+    ASSERT_EQ(listing.Count(), 3u);
+    EXPECT_EQ(listing[0].GetName(), "a.PPD");
+    EXPECT_EQ(listing[2].GetName(), "sub");
+    EXPECT_TRUE(FileStat(listing[2]).IsKind(FSYS_KIND_DIR));
+    EXPECT_TRUE(FileStat(listing[0]).IsKind(FSYS_KIND_FILE));
+    EXPECT_FALSE(FileStat(tmp.path + "none").Exists());
+    EXPECT_TRUE(FileStat(tmp.path + "*.PS").IsKind(FSYS_KIND_WILD));
+
+    EXPECT_EQ((tmp.path + "a.PPD").MoveTo(tmp.path + "c.PPD"), 0);
+    EXPECT_TRUE((tmp.path + "c.PPD").Exists());
+    EXPECT_EQ((tmp.path + "c.PPD").Kill(), 0);
+    EXPECT_NE((tmp.path + "c.PPD").Kill(), 0);
+    EXPECT_EQ((tmp.path + "sub").Kill(), 0);
+}
+
+TEST(DirEntry, TempNamesAreUniqueAndFree) {
+    DirEntry a = DirEntry::TempName();
+    writeFile(a, "x");
+    DirEntry b = DirEntry::TempName();
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(b.Exists());
+    a.Kill();
+}
+
+TEST(WildCard, PatternsAndAlternatives) {
+    struct Case { const char* pattern; char sep; const char* name; bool match; };
+    const Case cases[] = {
+        {"*", 0, "anything", true},      {"*.afm", 0, "Times.afm", true},
+        {"*.afm", 0, "Times.AFM", false}, {"?.ps", 0, "a.ps", true},
+        {"?.ps", 0, "ab.ps", false},      {"*.afm;*.pfb", ';', "x.pfb", true},
+        {"*.afm;*.pfb", ';', "x.pfa", false}, {"a*b*c", 0, "aXbYbZc", true},
+        {"a*b*c", 0, "aXbYbZ", false},   {"", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WildCard(c.pattern, c.sep).Matches(c.name), c.match) << c.pattern << " vs " << c.name;
+    }
+}
