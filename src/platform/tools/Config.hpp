@@ -70,14 +70,19 @@ public:
     String GetKeyName(std::uint16_t index) const;
     String ReadKey(std::uint16_t index) const;
     // Replaces the key's value in place, or adds the key at the end of the
-    // group. Writing the value a key already has changes nothing.
-    void WriteKey(const String& key, const String& value);
+    // group. Writing the value a key already has changes nothing. Answers
+    // false, changing nothing, for what a line of the file cannot hold: an
+    // empty key, a key with '=', a line end, blanks at either end or a
+    // leading '[', ';' or '#', or a value with a line end.
+    bool WriteKey(const String& key, const String& value);
+    static bool IsValidKey(const String& key);
     // Removes the key; the keys after it move down one index.
     void DeleteKey(const String& key);
 
-    // The line end the file is written with. A file read from disk keeps
-    // the line end of its first line; a new file uses LF. Changing it marks
-    // the profile changed.
+    // The line end new lines get. A file read from disk keeps each line's
+    // own line end, and new lines get the line end of its first line; a new
+    // file uses LF. Setting a line end turns every line to it (marking the
+    // profile changed when that changes a line).
     void SetLineEnd(ConfigLineEnd lineEnd);
     ConfigLineEnd GetLineEnd() const { return m_lineEnd; }
 
@@ -91,27 +96,32 @@ public:
 private:
     struct Line {
         String text;       // the line as read (or as made), without its line end
+        String eol;        // its line end: "\n", "\r\n", or empty for a last line without one
         String key;        // for key lines: the key; else empty
         String value;      // for key lines: the value
+        String group;      // for group lines: the group name
         bool isKey = false;
         bool isGroup = false;
-        String group;      // for group lines: the group name
     };
 
     void load();
     static Line parseLine(const String& text);
-    // Range [first, last) of lines belonging to the first occurrence of the
-    // group (first is the header line); false when there is no such group.
+    // The lines of the first occurrence of the group: header is the index of
+    // its "[name]" line, end the index after its last line. False when the
+    // file has no such group.
     bool findGroup(const String& name, std::size_t& header, std::size_t& end) const;
-    const Line* findKey(const String& key) const;
-    std::vector<const Line*> keyLines() const;
+    // Indices of the key lines of the selected group, in file order.
+    std::vector<std::size_t> keyLines() const;
+    std::size_t findKey(const String& key) const;  // index of the first line, or NotFound
+    const String& newLineEnd() const;
+    void appendLine(Line line);
     bool write();
+    static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
     String m_path;
     String m_group;
     std::vector<Line> m_lines;
     ConfigLineEnd m_lineEnd = ConfigLineEnd::LF;
-    bool m_finalLineEnd = true;  // the file ended with a line end
     bool m_read = false;
     bool m_readFailed = false;
     bool m_modified = false;

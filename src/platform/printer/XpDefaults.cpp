@@ -1,0 +1,115 @@
+#include "platform/printer/XpDefaults.hpp"
+
+#include "platform/tools/DirEntry.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool XpDefaults::s_bWriteable = false;
+bool XpDefaults::s_bPrivate = false;
+
+namespace {
+
+std::unique_ptr<XpDefaults>& sharedObject() {
+    static std::unique_ptr<XpDefaults> object;
+    return object;
+}
+
+bool s_determined = false;
+String s_profileName;
+
+String envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return String(v ? v : "");
+}
+
+bool canWrite(const String& path) {
+    if (path.IsEmpty()) return false;
+    struct stat st {};
+    if (::stat(path.GetBuffer(), &st) == 0)
+        return S_ISREG(st.st_mode) && ::access(path.GetBuffer(), W_OK) == 0;
+    DirEntry dir = DirEntry(path).GetPath();
+    return dir.IsDirectory() && ::access(dir.GetFull().GetBuffer(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+XpDefaults::XpDefaults(const String& path) : Config(path) {}
+
+String XpDefaults::getSystemProfileName() {
+    String dir = envValue("XPPATH");
+    return dir.IsEmpty() ? String() : dir + "/Xpdefaults";
+}
+
+String XpDefaults::getPrivateProfileName() {
+    String home = envValue("HOME");
+    return home.IsEmpty() ? String() : home + "/.Xpdefaults";
+}
+
+void XpDefaults::determine() {
+    String priv = getPrivateProfileName();
+    s_bPrivate = !priv.IsEmpty() && DirEntry(priv).Exists();
+    s_profileName = s_bPrivate ? priv : getSystemProfileName();
+    s_bWriteable = canWrite(s_profileName);
+    s_determined = true;
+}
+
+String XpDefaults::getProfileName(bool determineAnew) {
+    if (determineAnew || !s_determined) determine();
+    return s_profileName;
+}
+
+XpDefaults* XpDefaults::getXpDefaults() {
+    std::unique_ptr<XpDefaults>& object = sharedObject();
+    if (!object) {
+        String path = getProfileName(false);
+        s_bWriteable = canWrite(path);
+        object.reset(new XpDefaults(path));
+        if (object->IsReadFailed()) s_bWriteable = false;
+    }
+    return object.get();
+}
+
+void XpDefaults::release() {
+    std::unique_ptr<XpDefaults>& object = sharedObject();
+    if (object) object->Flush();
+    object.reset();
+}
+
+namespace {
+
+String trimmedToken(const String& value, std::size_t n) {
+    String t = value.GetToken(n, ',');
+    std::string_view v = t.view();
+    std::size_t b = v.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return String();
+    std::size_t e = v.find_last_not_of(" \t");
+    return String(v.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+String XpDefaults::checkEquivPrinter(const String& name, const String& entry) {
+    String saved = GetGroup();
+    SetGroup("devices");
+    String own = entry.IsEmpty() ? ReadKey(name) : entry;
+    String answer;
+    if (!own.IsEmpty()) {
+        String driver = trimmedToken(own, 0);
+        String port = trimmedToken(own, 1);
+        std::uint16_t count = GetKeyCount();
+        for (std::uint16_t i = 0; i < count; ++i) {
+            String key = GetKeyName(i);
+            if (key == name) continue;
+            String value = ReadKey(i);
+            if (trimmedToken(value, 0) == driver && trimmedToken(value, 1) == port) {
+                answer = key + "=" + value;
+                break;
+            }
+        }
+    }
+    SetGroup(saved);
+    return answer;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/tools/Config.hpp"
+#include "platform/tools/Export.hpp"
+#include "platform/tools/String.hpp"
+
+// The printer-defaults profile: one shared Config on the file in use, which
+// is the user's private copy "$HOME/.Xpdefaults" when that file exists, else
+// the installation's "$XPPATH/Xpdefaults". Edits stay in memory until the
+// object is released or flushed.
+class KESTREL_EXPORT XpDefaults : public Config {
+public:
+    // The shared object, opened on the file in use by the first call; the
+    // same object on every call until release. Never null.
+    static XpDefaults* getXpDefaults();
+    // Writes pending changes to the file and closes the object; the next
+    // getXpDefaults opens it again. A failed write is reported on standard
+    // error and leaves the old file as it was.
+    static void release();
+    // The path of the file in use. With determine false the choice made
+    // earlier stands (it is made on first use); with true it is made anew,
+    // so that a private copy made since is taken up (s_bPrivate) - an object
+    // already open keeps its file until it is released. Empty when neither
+    // file can exist (no HOME copy and XPPATH unset or empty).
+    static String getProfileName(bool determine = false);
+
+    // "$XPPATH/Xpdefaults", or empty when XPPATH is unset or empty.
+    static String getSystemProfileName();
+    // "$HOME/.Xpdefaults", or empty when HOME is unset or empty.
+    static String getPrivateProfileName();
+
+    // The file in use can be written: it exists and may be written, or it
+    // does not exist yet and may be created in its directory; and, once the
+    // object is open, the file could be read.
+    static bool s_bWriteable;
+    // The file in use is the private copy.
+    static bool s_bPrivate;
+
+    // Another printer of the "devices" group equivalent to the printer name:
+    // one whose driver token and port (comma tokens 0 and 1, blanks trimmed)
+    // equal those of entry, or of the printer's own value when entry is
+    // empty. Answers that printer's key, "=", its value; empty when there is
+    // none (or nothing to compare with). The selected group is kept.
+    String checkEquivPrinter(const String& name, const String& entry);
+
+private:
+    explicit XpDefaults(const String& path);
+    static void determine();
+};
