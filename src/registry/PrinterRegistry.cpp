@@ -1,0 +1,339 @@
+#include "registry/PrinterRegistry.hpp"
+
+#include "platform/printer/PPDParser.hpp"
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/tools/Dir.hpp"
+#include "registry/RegistryTexts.hpp"
+
+#include <cstdlib>
+
+namespace {
+
+const char* const kDevices = "devices";
+const char* const kPorts = "ports";
+const char* const kDrivers = "other-devices";
+const char* const kWindows = "windows";
+const char* const kDeviceKey = "device";
+
+XpDefaults& profile() { return *XpDefaults::getXpDefaults(); }
+
+String readKey(const char* group, const String& key) {
+    XpDefaults& p = profile();
+    p.SetGroup(group);
+    return p.ReadKey(key);
+}
+
+String trimBlanks(const String& s) {
+    std::string_view v = s.view();
+    std::size_t b = v.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return String();
+    std::size_t e = v.find_last_not_of(" \t");
+    return String(v.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+PrinterRegistry::PrinterRegistry(RegistryOwner& owner) : m_owner(owner) {}
+
+String PrinterRegistry::DriverDirectory() {
+    const char* env = std::getenv("XPPATH");
+    String dir(env ? env : "");
+    return dir.IsEmpty() ? String() : dir + "/ppds";
+}
+
+String PrinterRegistry::CatalogueValue(const String& baseName) {
+    return baseName + " PostScript,default_queue";
+}
+
+void PrinterRegistry::SetDefaultPrinter(const String& name, const String& driver, const String& port) {
+    m_defaultName = name;
+    m_defaultDriver = driver;
+    m_defaultPort = port;
+}
+
+void PrinterRegistry::LoadDefaultPrinter() {
+    String device = readKey(kWindows, kDeviceKey);
+    SetDefaultPrinter(device.GetToken(0, ','), device.GetToken(1, ','), device.GetToken(2, ','));
+}
+
+void PrinterRegistry::Load(bool askFirst) {
+    LoadDefaultPrinter();
+    RemoveRedundancies(askFirst);
+    UpdateDefText();
+    UpdateDevice();
+    UpdateOtherDevices();
+}
+
+String PrinterRegistry::printerNameOf(const String& line) const {
+    std::size_t p = line.Search(m_owner.EntrySeparator());
+    return p == String::NotFound ? line : line.Copy(0, p);
+}
+
+String PrinterRegistry::SelectedPrinterName() const {
+    RegistryListView& list = m_owner.PrinterList();
+    std::size_t sel = list.SelectedPos();
+    return sel == RegistryListView::NoSelection ? String() : printerNameOf(list.EntryText(sel));
+}
+
+String PrinterRegistry::PrinterEntryText(const String& name, const String& port) const {
+    return name + m_owner.EntrySeparator() + port + " (" + readKey(kPorts, port) + ")";
+}
+
+void PrinterRegistry::appendAndSelectPrinter(const String& name, const String& port) {
+    RegistryListView& list = m_owner.PrinterList();
+    list.Append(PrinterEntryText(name, port));
+    list.Select(list.Count() - 1);
+}
+
+void PrinterRegistry::UpdateDevice() {
+    RegistryListView& list = m_owner.PrinterList();
+    list.Clear();
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    std::uint16_t count = p.GetKeyCount();
+    for (std::uint16_t i = 0; i < count; ++i) {
+        p.SetGroup(kDevices);
+        String name = p.GetKeyName(i);
+        String port = p.ReadKey(i).GetToken(1, ',');
+        list.Append(PrinterEntryText(name, port));
+        if (name == m_defaultName) {
+            m_defaultPort = port;
+            list.Select(list.Count() - 1);
+        }
+    }
+}
+
+void PrinterRegistry::UpdateDefText() {
+    m_owner.DefaultPrinterLabel().SetText(m_defaultName);
+    XpDefaults& p = profile();
+    p.SetGroup(kPorts);
+    std::uint16_t count = p.GetKeyCount();
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (p.GetKeyName(i) == m_defaultPort) {
+            m_owner.DefaultPortLabel().SetText(m_owner.EntrySeparator().Copy(1) + m_defaultPort + "=" +
+                                               p.ReadKey(i));
+            return;
+        }
+    }
+}
+
+void PrinterRegistry::UpdateOtherDevices() {
+    String dirName = DriverDirectory();
+    if (dirName.IsEmpty()) return;
+    DirEntry dir(dirName);
+    if (!dir.IsDirectory()) return;
+
+    XpDefaults& p = profile();
+    p.DeleteGroup(kDrivers);
+    for (const DirEntry& file : Dir(dir)) {
+        String ext = file.GetExtension();
+        if (ext != "PS" && ext != "PPD") continue;
+        if (file.IsDirectory()) continue;
+        String base = file.GetBase();
+        // A driver whose file states no printer name (or one the profile
+        // cannot hold as a key) is catalogued under its file's base name, so
+        // it can still be chosen and removed.
+        String name = PPDParser::getPPDPrinterName(file.GetFull());
+        p.SetGroup(kDrivers);
+        if (name.IsEmpty() || !p.WriteKey(name, CatalogueValue(base))) p.WriteKey(base, CatalogueValue(base));
+    }
+
+    RegistryListView& drivers = m_owner.DriverList();
+    drivers.Clear();
+    p.SetGroup(kDrivers);
+    std::uint16_t count = p.GetKeyCount();
+    for (std::uint16_t i = 0; i < count; ++i) drivers.Append(p.GetKeyName(i));
+    m_owner.RemoveDriverButton().Enable(drivers.Count() > 1);
+}
+
+void PrinterRegistry::RemoveRedundancies(bool askFirst) {
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    std::uint16_t count = p.GetKeyCount();
+    if (count < 2) return;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        p.SetGroup(kDevices);
+        String name = p.GetKeyName(i);
+        String answer = p.checkEquivPrinter(name, String());
+        if (answer.IsEmpty()) continue;
+        if (askFirst && !m_owner.Ask(RegistryText::Redundant, {})) return;
+        String duplicate = answer.GetToken(0, '=');
+        // The printer found first stays - unless the duplicate is the
+        // default printer, which must keep its entry.
+        if (duplicate == m_defaultName) duplicate = name;
+        p.SetGroup(kDevices);
+        p.DeleteKey(duplicate);
+        RemoveRedundancies(false);
+        return;
+    }
+}
+
+void PrinterRegistry::UpdateDefPrt() {
+    if (!XpDefaults::s_bWriteable) return;
+    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    String name = SelectedPrinterName();
+    String value = readKey(kDevices, name);
+    SetDefaultPrinter(name, value.GetToken(0, ','), value.GetToken(1, ','));
+    XpDefaults& p = profile();
+    p.SetGroup(kWindows);
+    p.WriteKey(kDeviceKey, m_defaultName + "," + m_defaultDriver + "," + m_defaultPort);
+    UpdateDefText();
+    RegistryButtonView& remove = m_owner.RemovePrinterButton();
+    if (remove.HasFocus()) m_owner.PrinterList().GrabFocus();
+    remove.Enable(false);
+}
+
+void PrinterRegistry::AddDevice() {
+    if (!XpDefaults::s_bWriteable) return;
+    RegistryListView& drivers = m_owner.DriverList();
+    std::size_t sel = drivers.SelectedPos();
+    if (sel == RegistryListView::NoSelection) return;
+    String driver = drivers.EntryText(sel);
+    String value = readKey(kDrivers, driver);
+    String port = value.GetToken(1, ',');
+
+    String name = driver;
+    for (long long n = 1; !readKey(kDevices, name).IsEmpty(); ++n)
+        name = driver + "_" + String::CreateFromInt(n);
+
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    if (!p.WriteKey(name, value)) return;
+    appendAndSelectPrinter(name, port);
+    m_owner.RemovePrinterButton().Enable(true);
+}
+
+void PrinterRegistry::RemDevice() {
+    if (!XpDefaults::s_bWriteable) return;
+    RegistryListView& list = m_owner.PrinterList();
+    std::size_t sel = list.SelectedPos();
+    if (sel == RegistryListView::NoSelection) return;
+    String name = printerNameOf(list.EntryText(sel));
+    if (name == m_defaultName) return;
+
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    p.DeleteKey(name);
+    list.Remove(sel);
+
+    // The default printer's line: its name followed by the separator, so a
+    // printer whose name merely begins with the default's is not taken.
+    String prefix = m_defaultName + m_owner.EntrySeparator();
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (list.EntryText(i).StartsWith(prefix)) {
+            list.Select(i);
+            break;
+        }
+    }
+    list.GrabFocus();
+    if (list.Count() < 2) m_owner.RemovePrinterButton().Enable(false);
+}
+
+void PrinterRegistry::RenameDevice() {
+    if (!XpDefaults::s_bWriteable) return;
+    RegistryListView& list = m_owner.PrinterList();
+    std::size_t sel = list.SelectedPos();
+    if (sel == RegistryListView::NoSelection) return;
+    String oldName = printerNameOf(list.EntryText(sel));
+    String value = readKey(kDevices, oldName);
+    String driver = value.GetToken(0, ',');
+    String port = value.GetToken(1, ',');
+
+    String newName = oldName;
+    m_owner.Prompt(RegistryText::RenameLabel, newName);
+    // Blanks around a name are not kept by the profile.
+    newName = trimBlanks(newName);
+    if (newName.IsEmpty()) return;
+
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    // Taking another printer's name would overwrite that printer's entry.
+    if (newName != oldName && p.HasKey(newName)) {
+        m_owner.ShowError(RegistryText::NameTaken, RegistryText::TitleError, {newName}, false);
+        return;
+    }
+    if (!Config::IsValidKey(newName) || newName.Search(m_owner.EntrySeparator()) != String::NotFound) {
+        m_owner.ShowError(RegistryText::NameInvalid, RegistryText::TitleError, {newName}, false);
+        return;
+    }
+
+    p.DeleteKey(oldName);
+    p.WriteKey(newName, driver + "," + port);
+    list.Remove(sel);
+    appendAndSelectPrinter(newName, port);
+    if (oldName == m_defaultName) UpdateDefPrt();
+}
+
+void PrinterRegistry::ConnectDevice() {
+    if (!XpDefaults::s_bWriteable) return;
+    RegistryListView& list = m_owner.PrinterList();
+    std::size_t sel = list.SelectedPos();
+    if (sel == RegistryListView::NoSelection) return;
+    String name = printerNameOf(list.EntryText(sel));
+
+    m_owner.RunPortDialog(name);
+
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    if (!p.HasKey(name)) return;
+    String port = p.ReadKey(name).GetToken(1, ',');
+    list.Remove(sel);
+    appendAndSelectPrinter(name, port);
+    if (name == m_defaultName) {
+        m_defaultPort = port;
+        list.Select(list.Count() - 1);
+        UpdateDefText();
+    }
+}
+
+void PrinterRegistry::ConfigureDevice() {
+    if (!XpDefaults::s_bWriteable) return;
+    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    m_owner.RunSetupDialog(SelectedPrinterName());
+    UpdateDefText();
+}
+
+void PrinterRegistry::RemOtherDevice() {
+    if (!XpDefaults::s_bWriteable) return;
+    RegistryListView& drivers = m_owner.DriverList();
+    std::size_t sel = drivers.SelectedPos();
+    if (sel == RegistryListView::NoSelection) return;
+    String driver = drivers.EntryText(sel);
+    String base = readKey(kDrivers, driver).GetToken(0, ' ');
+    String defaultBase = readKey(kDevices, m_defaultName).GetToken(0, ' ');
+    if (base == defaultBase) {
+        m_owner.ShowError(RegistryText::DefaultPrinterDriver, RegistryText::TitleError, {}, false);
+        return;
+    }
+
+    XpDefaults& p = profile();
+    p.SetGroup(kDevices);
+    bool used = false;
+    for (std::uint16_t i = 0, n = p.GetKeyCount(); i < n && !used; ++i)
+        used = p.ReadKey(i).GetToken(0, ' ') == base;
+    if (!m_owner.Confirm(used ? RegistryText::RemoveUsedDriver : RegistryText::RemoveUnusedDriver)) return;
+
+    // Only a plain file name inside the driver directory is deleted: a base
+    // name with a path in it never reaches outside.
+    String dir = DriverDirectory();
+    if (!base.IsEmpty() && !dir.IsEmpty() && base.Search('/') == String::NotFound && base != "." &&
+        base != "..") {
+        DirEntry(dir + "/" + base + ".PPD").Kill();
+        DirEntry(dir + "/" + base + ".PS").Kill();
+    }
+
+    p.SetGroup(kDrivers);
+    p.DeleteKey(driver);
+    drivers.Remove(sel);
+    if (drivers.Count() < 2) {
+        drivers.GrabFocus();
+        m_owner.RemoveDriverButton().Enable(false);
+    }
+
+    p.SetGroup(kDevices);
+    for (std::uint16_t i = 0; i < p.GetKeyCount();) {
+        if (p.ReadKey(i).GetToken(0, ' ') == base) p.DeleteKey(p.GetKeyName(i));
+        else ++i;
+    }
+    UpdateDevice();
+}
