@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The statement level of Adobe's PPD format, shared by the printer name scan
+// and the full parser. A statement is
+//   *MainKeyword[ OptionKeyword[/Translation]]: Value
+// where a quoted value ("...") may run over many lines. Comment lines ("*%"),
+// "*End" lines and lines that do not start with '*' are skipped.
+namespace ppd {
+
+struct Statement {
+    std::string_view keyword;      // without the leading '*'
+    std::string_view option;       // may be empty
+    std::string_view translation;  // raw (hex substrings not decoded); may be empty
+    std::string_view value;        // without the quotes of a quoted value
+    bool quoted = false;
+};
+
+enum class LexResult { Statement, End, Incomplete };
+
+// Reads the next statement of buf from pos on (pos must be at a line start)
+// and moves pos past it. With atEof false a quoted value that runs past the
+// end of buf answers Incomplete and leaves pos unchanged, so the caller can
+// read more and try again; with atEof true such a value takes the rest of buf.
+LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof);
+
+// Decodes the hex substrings ("<E4>") of a translation or quoted string.
+std::string decodeHex(std::string_view text);
+
+// Turns text in the file's *LanguageEncoding into UTF-8. Text that already is
+// valid UTF-8 is kept as it is (many files declare ISOLatin1 but carry UTF-8).
+std::string toUtf8(std::string_view text, std::string_view encoding);
+
+}  // namespace ppd

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "platform/tools/String.hpp"
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Reader of PostScript Printer Description files (Adobe's PPD format,
+// version 4.3). A PPDParser holds one parsed file: every main keyword in file
+// order as a PPDKey, each with its choices (PPDValue) in file order. Parsing
+// never fails hard: a malformed file gives a parser with whatever could be
+// read, an unreadable file (or one that is not a PPD at all) gives none.
+//
+// Sizes are PostScript points (1/72 inch), rounded to whole points.
+
+class PPDParser;
+class PPDReader;
+
+// One choice of a key: "*PageSize A4/A4 paper: "<</PageSize[595 842]>>..."
+// has the option "A4", the translation "A4 paper" and that code.
+class PPDValue {
+public:
+    // The option keyword; empty for a main keyword that has none
+    // ("*NickName: ...").
+    const String& getOption() const { return m_aOption; }
+    // The translation string in UTF-8, hex substrings decoded; may be empty.
+    const String& getTranslation() const { return m_aTranslation; }
+    // The value exactly as the file has it, without the surrounding quotes
+    // (PostScript or JCL code, a string, a symbol reference).
+    const String& getCode() const { return m_aCode; }
+
+private:
+    friend class PPDParser;
+    friend class PPDReader;
+    friend class PPDKey;
+    String m_aOption;
+    String m_aTranslation;
+    String m_aCode;
+};
+
+// One main keyword of the file with its values.
+class PPDKey {
+public:
+    enum class UIType { None, PickOne, PickMany, Boolean };
+
+    const String& getName() const { return m_aName; }
+    int getValueCount() const { return static_cast<int>(m_aValues.size()); }
+    // The value at index n (file order), or null.
+    const PPDValue* getValue(int n) const;
+    // The first value with that option keyword, or null.
+    const PPDValue* getValue(const String& option) const;
+    // True for keys declared between *OpenUI and *CloseUI (or the JCL
+    // variants): the options a user is offered.
+    bool isUIKey() const { return m_bUIKey; }
+    UIType getUIType() const { return m_eUIType; }
+    // The translation from the key's *OpenUI line, in UTF-8; may be empty.
+    const String& getTranslation() const { return m_aTranslation; }
+    // The value named by *Default<Key>, or null when the file names none or
+    // names an option the key does not have.
+    const PPDValue* getDefaultValue() const { return m_pDefault; }
+    // The option name *Default<Key> gives, as written (may name no value).
+    const String& getDefaultOption() const { return m_aDefaultOption; }
+    // From *OrderDependency: the order number and the section
+    // ("ExitServer", "Prolog", "DocumentSetup", "PageSetup", "JCLSetup",
+    // "AnySetup"); 0 and empty when the file gives none.
+    double getOrderDependency() const { return m_fOrder; }
+    const String& getSection() const { return m_aSection; }
+    // Position of the key in its parser's key list.
+    int getIndex() const { return m_nIndex; }
+
+private:
+    friend class PPDParser;
+    friend class PPDReader;
+    String m_aName;
+    String m_aTranslation;
+    String m_aDefaultOption;
+    String m_aSection;
+    std::vector<PPDValue> m_aValues;
+    const PPDValue* m_pDefault = nullptr;
+    double m_fOrder = 0.0;
+    UIType m_eUIType = UIType::None;
+    bool m_bUIKey = false;
+    int m_nIndex = 0;
+};
+
+// A constraint from *UIConstraints or *NonUIConstraints: the two choices may
+// not be made together. A null option stands for every option of that key
+// except "None", "False" and "Off". Constraints apply in both directions.
+struct PPDConstraint {
+    const PPDKey* m_pKey1 = nullptr;
+    const PPDValue* m_pOption1 = nullptr;
+    const PPDKey* m_pKey2 = nullptr;
+    const PPDValue* m_pOption2 = nullptr;
+};
+
+class PPDParser {
+public:
+    // The printer name the file states: *NickName, else *ModelName, else
+    // *ShortNickName, in UTF-8; empty when the file states none or cannot be
+    // read. Reads only as much of the file as it needs (stops at *NickName)
+    // and builds no parser.
+    static String getPPDPrinterName(const String& path);
+
+    // The shared parser of the driver called name (a file base name): the
+    // file "$XPPATH/ppds/<name>.PPD", else "<name>.PS". Null when there is no
+    // such readable PPD file. Parsers are made once per name and live until
+    // the process ends; callers never free them.
+    static const PPDParser* getParser(const String& name);
+
+    // Parses the file at path into a new parser owned by the caller; null
+    // when the file cannot be read or holds no "*PPD-Adobe" line.
+    static std::unique_ptr<PPDParser> parseFile(const String& path);
+
+    PPDParser(const PPDParser&) = delete;
+    PPDParser& operator=(const PPDParser&) = delete;
+    ~PPDParser();
+
+    // The key called name ("PageSize", "InputSlot", "Duplex", ...), or null.
+    const PPDKey* getKey(const String& name) const;
+    // Every key of the file, in file order.
+    int getKeyCount() const { return static_cast<int>(m_aKeys.size()); }
+    const PPDKey* getKey(int n) const;
+    // True when the key belongs to this parser.
+    bool hasKey(const PPDKey* key) const;
+
+    const std::vector<PPDConstraint>& getConstraints() const { return m_aConstraints; }
+
+    // The printer name as getPPDPrinterName would read it.
+    const String& getPrinterName() const { return m_aPrinterName; }
+    // The path the parser was read from.
+    const String& getFileName() const { return m_aFile; }
+
+    // The paper's size from *PaperDimension. False when the file lacks it.
+    bool getPaperDimension(const String& paper, int& width, int& height) const;
+    // The option name of the file's default paper: *DefaultPaperDimension
+    // when it names a known paper, else *DefaultPageSize when that has a
+    // size, else the first paper with a size; empty when there is none.
+    String getDefaultPaperDimension() const;
+    // The paper whose size matches width by height points: sizes within two
+    // points in each direction match (the closest wins), so a size shortened
+    // by truncating unit conversions still finds its paper; a landscape size
+    // finds its portrait paper. Empty when nothing matches.
+    String matchPaper(int width, int height) const;
+    // The distances of the paper's imageable area (*ImageableArea) from the
+    // paper edges (*PaperDimension). False when the file lacks either.
+    bool getMargins(const String& paper, int& left, int& right, int& top, int& bottom) const;
+
+private:
+    PPDParser() = default;
+    friend class PPDReader;
+
+    PPDKey* getOrCreateKey(std::string_view name);
+
+    String m_aFile;
+    String m_aPrinterName;
+    std::vector<std::unique_ptr<PPDKey>> m_aKeys;
+    std::unordered_map<std::string_view, PPDKey*> m_aKeyMap;
+    std::vector<PPDConstraint> m_aConstraints;
+    const PPDKey* m_pPaperDimension = nullptr;
+    const PPDKey* m_pImageableArea = nullptr;
+    const PPDKey* m_pPageSize = nullptr;
+};
