@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/tools/DirEntry.hpp"
+#include "platform/tools/Export.hpp"
+#include "platform/tools/String.hpp"
+
+// Result codes of the metric conversions; 0 is success.
+enum MetricResult {
+    MetricOk = 0,
+    MetricNoFontName = 1,
+    MetricNoFullName = 2,
+    MetricNoFamilyName = 3,
+    MetricCannotReplace = 4,   // the old content was put back
+    MetricCannotRead = 5,      // an input file cannot be opened
+    MetricCannotWrite = 6,     // the temporary output cannot be written
+    MetricUnusableInput = 7    // no StartFontMetrics / no encoding / not parsable
+};
+
+// Conversions of AFM files in place. Each writes the new content to the
+// sibling file with the extension "tmp" and swaps it in through "tp2", so
+// the AFM file is never left half-written.
+class KESTREL_EXPORT MetricConverter {
+public:
+    // Rewrites a sloppy AFM file as a canonical AFM 2.0 file.
+    static int ConvertAFM(const DirEntry& afmFile);
+    // Renumbers the AFM file's characters by the encoding of the Type 1 font
+    // file it belongs to, taken from Ghostscript or else from the font file.
+    static int ConvertEncoding(const DirEntry& afmFile, const DirEntry& fontFile);
+};
