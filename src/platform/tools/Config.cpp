@@ -60,7 +60,7 @@ void Config::load() {
     if (m_path.IsEmpty()) return;
     int fd = ::open(m_path.GetBuffer(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) m_readFailed = true;
+        if (errno != ENOENT && errno != ENOTDIR) m_readFailed = true;  // ENOTDIR: cannot exist
         return;
     }
     std::string data;
@@ -339,6 +339,12 @@ bool Config::write() {
         }
     }
     bool existed = ::stat(target.GetBuffer(), &st) == 0;
+    // A read-only file stays as it is, although the directory would let a
+    // new file take its place.
+    if (existed && ::access(target.GetBuffer(), W_OK) != 0) {
+        reportWriteFailure(m_path, "the file is read-only", errno);
+        return false;
+    }
 
     std::string data;
     for (const Line& l : m_lines) {

@@ -31,7 +31,7 @@ enum class ConfigLineEnd { LF, CRLF };
 // renamed over the old file, so a crash or a full disk never leaves a torn
 // file: a failed write leaves the old file as it was, keeps the changes in
 // memory, answers false and says why on standard error. A file that exists
-// but could not be read is never written over.
+// but could not be read, or that is read-only, is never written over.
 class KESTREL_EXPORT Config {
 public:
     // Reads path; a missing file reads as an empty profile that the first

@@ -1,0 +1,283 @@
+#include "platform/tools/Config.hpp"
+
+#include "profile/TestFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using testfiles::readFile;
+using testfiles::TempDir;
+using testfiles::writeFile;
+
+namespace {
+
+std::string copyFixture(const TempDir& dir, const std::string& name) {
+    std::string target = dir.file("Xpdefaults");
+    writeFile(target, readFile(testfiles::testData("profile/" + name)));
+    return target;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    std::size_t p = text.find(what);
+    EXPECT_NE(p, std::string::npos) << what;
+    if (p != std::string::npos) text.replace(p, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+TEST(ConfigRead, GroupsKeysAndIndicesInFileOrder) {
+    TempDir dir;
+    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
+    Config cfg{String(path)};
+    ASSERT_TRUE(cfg.WasRead());
+
+    cfg.SetGroup("devices");
+    ASSERT_EQ(cfg.GetKeyCount(), 2u);  // comments and the line without '=' are not keys
+    EXPECT_EQ(cfg.GetKeyName(0), "Laser");
+    EXPECT_EQ(cfg.GetKeyName(1), "Color");  // blanks around key and value are not part of them
+    EXPECT_EQ(cfg.ReadKey(1), "KESTREL_COLOR PostScript,lp1");
+    EXPECT_EQ(cfg.ReadKey("Color"), "KESTREL_COLOR PostScript,lp1");
+    EXPECT_EQ(cfg.GetKeyName(2), "");
+    EXPECT_EQ(cfg.ReadKey(std::uint16_t{2}), "");
+    EXPECT_EQ(cfg.ReadKey("Missing"), "");
+    EXPECT_EQ(cfg.ReadKey("Missing", "fallback"), "fallback");
+    EXPECT_EQ(cfg.ReadKey("laser"), "");  // letter case counts
+
+    cfg.SetGroup("no-such-group");
+    EXPECT_EQ(cfg.GetKeyCount(), 0u);
+    EXPECT_EQ(cfg.ReadKey("Laser"), "");
+
+    ASSERT_EQ(cfg.GetGroupCount(), 4u);
+    EXPECT_EQ(cfg.GetGroupName(0), "windows");
+    EXPECT_EQ(cfg.GetGroupName(2), "vendor-extension");
+    EXPECT_EQ(cfg.GetGroupName(3), "ports");
+    EXPECT_EQ(cfg.GetLineEnd(), ConfigLineEnd::CRLF);
+}
+
+// Unchanged profiles are not rewritten at all; a changed one differs from
+// the file it was read from only in the lines the operations touched.
+class ConfigRoundTrip : public testing::TestWithParam<const char*> {};
+
+TEST_P(ConfigRoundTrip, UnchangedProfileIsNotRewritten) {
+    TempDir dir;
+    std::string path = copyFixture(dir, GetParam());
+    std::string before = readFile(path);
+    ino_t inode = inodeOf(path);
+    {
+        Config cfg{String(path)};
+        cfg.SetGroup("devices");
+        cfg.WriteKey(cfg.GetKeyName(0), cfg.ReadKey(std::uint16_t{0}));  // same value: no change
+        EXPECT_FALSE(cfg.IsModified());
+        EXPECT_TRUE(cfg.Flush());
+    }
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(inodeOf(path), inode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ConfigRoundTrip,
+                         testing::Values("crlf-with-comments.Xpdefaults", "lf-no-final-newline.Xpdefaults"));
+
+TEST(ConfigWrite, ChangesOnlyTheTouchedLinesAndKeepsTheirLineEnds) {
+    TempDir dir;
+    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
+    std::string before = readFile(path);
+    {
+        Config cfg{String(path)};
+        cfg.SetGroup("devices");
+        ASSERT_TRUE(cfg.WriteKey("Color", "KESTREL_COLOR PostScript,lp0"));
+        ASSERT_TRUE(cfg.WriteKey("Office", "KESTREL_OFFICE PostScript,lp1"));
+        cfg.SetGroup("ports");
+        cfg.DeleteKey("lp1");
+        cfg.SetGroup("new-group");
+        cfg.WriteKey("k", "v");
+        EXPECT_TRUE(cfg.IsModified());
+    }  // destruction writes
+    std::string expected = before;
+    // Replaced in place as "key=value"; the new key follows the group's last
+    // key, before the comment and the line the profile does not understand.
+    expected = replaced(expected, "  Color = KESTREL_COLOR PostScript,lp1  \r\n",
+                        "Color=KESTREL_COLOR PostScript,lp0\r\nOffice=KESTREL_OFFICE PostScript,lp1\r\n");
+    expected = replaced(expected, "lp1=lpr -P lp1\r\n", "");
+    expected += "\r\n[new-group]\r\nk=v\r\n";
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(ConfigWrite, FileWithoutFinalLineEndGainsOneOnlyWhereALineIsAdded) {
+    TempDir dir;
+    std::string path = copyFixture(dir, "lf-no-final-newline.Xpdefaults");
+    std::string before = readFile(path);
+    {
+        Config cfg{String(path)};
+        cfg.SetGroup("ports");
+        cfg.WriteKey("q2", "lpr -P q2");
+    }
+    EXPECT_EQ(readFile(path), before + "\nq2=lpr -P q2\n");
+}
+
+TEST(ConfigWrite, DeletedKeysAndGroupsShiftTheRest) {
+    TempDir dir;
+    Config cfg{String(dir.file("new.ini"))};
+    EXPECT_FALSE(cfg.WasRead());
+    cfg.SetGroup("g");
+    for (const char* k : {"a", "b", "c"}) cfg.WriteKey(k, String("value of ") + k);
+    cfg.DeleteKey("b");
+    ASSERT_EQ(cfg.GetKeyCount(), 2u);
+    EXPECT_EQ(cfg.GetKeyName(1), "c");
+    EXPECT_EQ(cfg.ReadKey(std::uint16_t{1}), "value of c");
+    cfg.SetGroup("h");
+    cfg.WriteKey("x", "1");
+    cfg.DeleteGroup("g");
+    EXPECT_FALSE(cfg.HasGroup("g"));
+    EXPECT_EQ(cfg.GetGroupCount(), 1u);
+    ASSERT_TRUE(cfg.Flush());
+    EXPECT_EQ(readFile(dir.file("new.ini")), "[h]\nx=1\n");
+}
+
+TEST(ConfigWrite, RefusesWhatALineCannotHold) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"", "v"}, {"a=b", "v"}, {"[group]", "v"}, {";comment", "v"}, {"#comment", "v"},
+        {" padded", "v"}, {"padded ", "v"}, {"multi\nline", "v"}, {"key", "two\nlines"}, {"key", "cr\r"},
+    };
+    TempDir dir;
+    Config cfg{String(dir.file("p.ini"))};
+    cfg.SetGroup("g");
+    for (const Case& c : cases) {
+        EXPECT_FALSE(cfg.WriteKey(c.key, c.value)) << '"' << c.key << "\" = \"" << c.value << '"';
+    }
+    EXPECT_FALSE(cfg.IsModified());
+    EXPECT_TRUE(cfg.WriteKey("a key with blanks inside", "value"));
+}
+
+TEST(ConfigWrite, SetLineEndTurnsEveryLine) {
+    TempDir dir;
+    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
+    std::string before = readFile(path);
+    {
+        Config cfg{String(path)};
+        cfg.SetLineEnd(ConfigLineEnd::LF);
+        ASSERT_TRUE(cfg.IsModified());
+        ASSERT_TRUE(cfg.Flush());
+    }
+    std::string expected;
+    for (char c : before)
+        if (c != '\r') expected += c;
+    EXPECT_EQ(readFile(path), expected);
+}
+
+// A failed write leaves the old file and says so on standard error.
+class ConfigFailedWrite : public testing::Test {
+protected:
+    void expectKeptAfterFailedFlush(Config& cfg, const std::string& path, const std::string& before) {
+        cfg.SetGroup("devices");
+        ASSERT_TRUE(cfg.WriteKey("Added", "X PostScript,q"));
+        testing::internal::CaptureStderr();
+        bool ok = cfg.Flush();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+        EXPECT_TRUE(cfg.IsModified());  // the changes are kept in memory
+        EXPECT_EQ(readFile(path), before);
+        // No temporary file is left beside it.
+        std::size_t files = 0;
+        for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+            (void)e;
+            ++files;
+        }
+        EXPECT_EQ(files, 1u);
+    }
+    TempDir dir;
+};
+
+TEST_F(ConfigFailedWrite, FullDiskKeepsTheOldFile) {
+    // A file size limit makes the write fail the way a full disk does, also
+    // for root.
+    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
+    std::string before = readFile(path);
+    Config cfg{String(path)};
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    expectKeptAfterFailedFlush(cfg, path, before);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(cfg.Flush());  // with room again the same changes go through
+    EXPECT_NE(readFile(path).find("Added=X PostScript,q"), std::string::npos);
+}
+
+TEST_F(ConfigFailedWrite, ReadOnlyFileKeepsItsContent) {
+    if (testfiles::runningAsRoot()) GTEST_SKIP() << "root may write read-only files";
+    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
+    std::string before = readFile(path);
+    ::chmod(path.c_str(), 0444);
+    Config cfg{String(path)};
+    expectKeptAfterFailedFlush(cfg, path, before);
+}
+
+TEST_F(ConfigFailedWrite, UnwritableDirectoryKeepsTheOldFile) {
+    if (testfiles::runningAsRoot()) GTEST_SKIP() << "root may write into read-only directories";
+    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
+    std::string before = readFile(path);
+    Config cfg{String(path)};
+    ::chmod(dir.path().c_str(), 0555);
+    expectKeptAfterFailedFlush(cfg, path, before);
+}
+
+TEST(ConfigFailedWriteNoFile, ParentThatIsAFileFailsLoudly) {
+    TempDir dir;
+    writeFile(dir.file("plain"), "not a directory\n");
+    std::string path = dir.file("plain") + "/Xpdefaults";
+    Config cfg{String(path)};
+    cfg.SetGroup("g");
+    cfg.WriteKey("k", "v");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cfg.Flush());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(path), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("plain")), "not a directory\n");
+}
+
+TEST(ConfigFailedWriteNoFile, UnreadableFileIsNeverWrittenOver) {
+    // A directory where the profile should be: it cannot be read, even by
+    // root, and must survive the flush.
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("Xpdefaults"));
+    writeFile(dir.file("Xpdefaults/inside"), "x");
+    Config cfg{String(dir.file("Xpdefaults"))};
+    EXPECT_TRUE(cfg.IsReadFailed());
+    cfg.SetGroup("g");
+    cfg.WriteKey("k", "v");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cfg.Flush());
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(readFile(dir.file("Xpdefaults/inside")), "x");
+}
+
+TEST(ConfigWrite, SymbolicLinkStaysALink) {
+    TempDir dir;
+    std::string real = copyFixture(dir, "lf-no-final-newline.Xpdefaults");
+    std::filesystem::create_symlink(real, dir.file("link"));
+    {
+        Config cfg{String(dir.file("link"))};
+        cfg.SetGroup("ports");
+        cfg.WriteKey("q1", "lp -d other");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
+    EXPECT_NE(readFile(real).find("q1=lp -d other"), std::string::npos);
+}

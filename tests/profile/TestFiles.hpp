@@ -1,0 +1,89 @@
+#pragma once
+
+// Small file helpers for the profile and registry tests: a private
+// temporary directory removed after the test, whole-file reads and writes,
+// and an environment variable set for the length of a test.
+
+#include "platform/tools/String.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace testfiles {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "kestrel-test-XXXXXX").string();
+        char* made = ::mkdtemp(templ.data());
+        if (made) m_path = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!m_path.empty()) {
+            // Give back permissions a test took away, so everything can go.
+            for (auto& e : std::filesystem::recursive_directory_iterator(m_path, ec))
+                std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
+            std::filesystem::remove_all(m_path, ec);
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string testData(const std::string& relative) {
+    const char* dir = std::getenv("KESTREL_TEST_DATA");
+    return std::string(dir ? dir : "tests/data") + "/" + relative;
+}
+
+// Sets (or with nullopt unsets) an environment variable until destroyed.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+inline bool runningAsRoot() { return ::geteuid() == 0; }
+
+}  // namespace testfiles
+
+// Lets test failures print String values as text.
+inline std::ostream& operator<<(std::ostream& os, const String& s) { return os << '"' << s.str() << '"'; }

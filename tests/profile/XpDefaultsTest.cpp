@@ -1,0 +1,129 @@
+#include "platform/printer/XpDefaults.hpp"
+
+#include "profile/TestFiles.hpp"
+
+#include <gtest/gtest.h>
+
+using testfiles::readFile;
+using testfiles::ScopedEnv;
+using testfiles::TempDir;
+using testfiles::writeFile;
+
+namespace {
+
+// A private installation directory and home for each test; the shared
+// object is closed and the choice of file made anew around every test.
+class XpDefaultsTest : public testing::Test {
+protected:
+    XpDefaultsTest()
+        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
+        std::filesystem::create_directories(dir.file("xprinter"));
+        std::filesystem::create_directories(dir.file("home"));
+    }
+    void SetUp() override {
+        XpDefaults::release();
+        XpDefaults::getProfileName(true);
+    }
+    void TearDown() override {
+        XpDefaults::release();
+    }
+    std::string systemPath() const { return dir.file("xprinter/Xpdefaults"); }
+    std::string privatePath() const { return dir.file("home/.Xpdefaults"); }
+
+    TempDir dir;
+    ScopedEnv m_xppath;
+    ScopedEnv m_home;
+};
+
+}  // namespace
+
+TEST_F(XpDefaultsTest, UsesThePrivateCopyOnceItExists) {
+    writeFile(systemPath(), "[windows]\ndevice=Sys,A PostScript,q\n");
+    EXPECT_EQ(XpDefaults::getProfileName(true), systemPath());
+    EXPECT_FALSE(XpDefaults::s_bPrivate);
+    EXPECT_TRUE(XpDefaults::s_bWriteable);
+
+    writeFile(privatePath(), "[windows]\ndevice=Mine,A PostScript,q\n");
+    EXPECT_EQ(XpDefaults::getProfileName(false), systemPath());  // the earlier choice stands
+    EXPECT_EQ(XpDefaults::getProfileName(true), privatePath());
+    EXPECT_TRUE(XpDefaults::s_bPrivate);
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    p->SetGroup("windows");
+    EXPECT_EQ(p->ReadKey("device"), "Mine,A PostScript,q");
+}
+
+TEST_F(XpDefaultsTest, WriteableWhenTheFileOrItsDirectoryMayBeWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> prepare;
+        std::optional<std::string> xppath;  // relative to the test directory
+        bool writeable;
+    };
+    const std::vector<Case> cases = {
+        {"existing file", [](const TempDir& d) { writeFile(d.file("xprinter/Xpdefaults"), "[a]\n"); },
+         "xprinter", true},
+        {"missing file in an existing directory", [](const TempDir&) {}, "xprinter", true},
+        {"missing directory", [](const TempDir&) {}, "no-such-dir", false},
+        {"directory that is a file", [](const TempDir& d) { writeFile(d.file("afile"), "x"); }, "afile", false},
+        {"profile that is a directory",
+         [](const TempDir& d) { std::filesystem::create_directories(d.file("xprinter/Xpdefaults")); },
+         "xprinter", false},
+        {"XPPATH unset", [](const TempDir&) {}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        std::filesystem::create_directories(d.file("xprinter"));
+        c.prepare(d);
+        ScopedEnv home("HOME", d.file("home"));
+        ScopedEnv xppath("XPPATH", c.xppath ? std::optional<std::string>(d.file(*c.xppath)) : std::nullopt);
+        XpDefaults::release();
+        XpDefaults::getProfileName(true);
+        XpDefaults::getXpDefaults();
+        EXPECT_EQ(XpDefaults::s_bWriteable, c.writeable) << c.what;
+        XpDefaults::release();
+    }
+}
+
+TEST_F(XpDefaultsTest, SharedUntilReleasedAndReleaseWrites) {
+    writeFile(systemPath(), "; kept\n[devices]\nA=A PostScript,q\n");
+    XpDefaults* first = XpDefaults::getXpDefaults();
+    EXPECT_EQ(XpDefaults::getXpDefaults(), first);
+    first->SetGroup("devices");
+    first->WriteKey("B", "B PostScript,q");
+    EXPECT_EQ(readFile(systemPath()), "; kept\n[devices]\nA=A PostScript,q\n");  // in memory until release
+    XpDefaults::release();
+    EXPECT_EQ(readFile(systemPath()), "; kept\n[devices]\nA=A PostScript,q\nB=B PostScript,q\n");
+    XpDefaults* again = XpDefaults::getXpDefaults();
+    again->SetGroup("devices");
+    EXPECT_EQ(again->ReadKey("B"), "B PostScript,q");
+}
+
+TEST_F(XpDefaultsTest, CheckEquivPrinterComparesDriverAndPort) {
+    writeFile(systemPath(),
+              "[devices]\n"
+              "Laser=KESTREL_LASER PostScript,lp0\n"
+              "Color=KESTREL_COLOR PostScript,lp0\n"
+              "LaserCopy= KESTREL_LASER PostScript , lp0 ,extra\n"
+              "LaserOther=KESTREL_LASER PostScript,lp1\n"
+              "[ports]\n");
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    struct Case {
+        const char* name;
+        const char* entry;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"Laser", "", "LaserCopy=KESTREL_LASER PostScript , lp0 ,extra"},  // blanks trimmed, token 2 ignored
+        {"LaserCopy", "", "Laser=KESTREL_LASER PostScript,lp0"},
+        {"Color", "", ""},                                                  // same port, other driver
+        {"LaserOther", "", ""},                                             // same driver, other port
+        {"Laser", "KESTREL_LASER PostScript,lp1", "LaserOther=KESTREL_LASER PostScript,lp1"},
+        {"New", "KESTREL_COLOR PostScript,lp0", "Color=KESTREL_COLOR PostScript,lp0"},
+        {"Unknown", "", ""},                                                // nothing to compare with
+    };
+    p->SetGroup("ports");
+    for (const Case& c : cases) {
+        EXPECT_EQ(p->checkEquivPrinter(c.name, c.entry), c.answer) << c.name << " / " << c.entry;
+        EXPECT_EQ(p->GetGroup(), "ports");
+    }
+}
