@@ -157,7 +157,7 @@ DIALOGS = {
 # unique like the resource's own caption.
 CAPTIONS_AT_RUN_TIME = [
     (1000, 21, 1031), (1001, 12, 1049), (1001, 12, 1050),
-    (1003, 1, 1022), (1200, 5, 1201), (1200, 5, 1202),
+    (1003, 1, 1022), (1030, 21, 1057), (1200, 5, 1201), (1200, 5, 1202),
 ]
 
 # Placeholders inside control texts that the dialog replaces.
@@ -170,7 +170,7 @@ SPECIAL = [
      "text must end in a colon and a blank"),
     (1030, 6, lambda c: "*" in items(c), "needs an entry \"*\""),
     (4001, 2, lambda c: pages(c) == [4004, 4003, 4002],
-     "must list the pages 4004;4003;4002"),
+     "must list the pages \"4004 4003 4002\""),
 ]
 
 # Captions that the toolkit gives OK and Cancel buttons without a text.
@@ -225,7 +225,7 @@ def items(control):
 def pages(control):
     value = control.attrs.get("pages")
     try:
-        return [int(p) for p in value.split(";")] if isinstance(value, str) else []
+        return [int(p) for p in value.split()] if isinstance(value, str) else []
     except ValueError:
         return []
 
