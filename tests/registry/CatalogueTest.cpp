@@ -1,0 +1,178 @@
+// The driver catalogue and the operations on drivers: rebuilding it from
+// the driver directory, adding a printer for a driver, removing a driver.
+
+#include "registry/RegistryFixture.hpp"
+#include "registry/RegistryTexts.hpp"
+
+#include <regex>
+
+
+TEST_F(RegistryTest, CatalogueListsTheDriverFilesUnderTheirPrinterNames) {
+    load();
+    EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel ColorJet 2400", "Kestrel LaserWriter 600", "Kestrel Office Duplex 900"}));
+    EXPECT_EQ(value("other-devices", "Kestrel Office Duplex 900"), "KESTREL_OFFICE PostScript,default_queue");
+    EXPECT_FALSE(hasKey("other-devices", "Stale entry"));
+    EXPECT_EQ(owner.drivers.Entries(), keys("other-devices"));
+    EXPECT_EQ(owner.drivers.SelectedPos(), RegistryListView::NoSelection);
+    EXPECT_TRUE(owner.removeDriver.IsEnabled());
+}
+
+TEST_F(RegistryTest, CatalogueTakesOnlyUpperCaseExtensionsAndTheLaterOfTwoNames) {
+    std::filesystem::remove_all(driverDir());
+    installDriver("laser.PPD", "A.PPD");
+    installDriver("color.PPD", "B.ppd");   // lower case: not a driver
+    installDriver("color.PPD", "C.Ps");    // mixed case: not a driver
+    installDriver("office.PPD", "D.PS");
+    installDriver("laser.PPD", "E.PPD");   // same printer name as A.PPD, listed later
+    installDriver("noname.PPD", "F.PPD");  // states no printer name
+    std::filesystem::create_directories(driverDir() + "/G.PPD");  // a directory, not a file
+    load();
+    EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel LaserWriter 600", "Kestrel Office Duplex 900", "F"}));
+    EXPECT_EQ(value("other-devices", "Kestrel LaserWriter 600"), "E PostScript,default_queue");
+    EXPECT_EQ(value("other-devices", "F"), "F PostScript,default_queue");
+}
+
+TEST_F(RegistryTest, CatalogueOfRealDriverFiles) {
+    // Driver files from the system's PPD packages, copied under upper-case
+    // names; the expected names are taken from the files' *NickName lines.
+    const std::vector<std::string> sources = {"/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd",
+                                              "/usr/share/ppd/cupsfilters/pxlcolor.ppd"};
+    std::filesystem::remove_all(driverDir());
+    Texts expected;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (!std::filesystem::exists(sources[i])) GTEST_SKIP() << sources[i] << " is not installed";
+        std::string text = testfiles::readFile(sources[i]);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex("\\*NickName:[ \t]*\"([^\"]*)\""))) << sources[i];
+        expected.push_back(String(m[1].str()));
+        testfiles::writeFile(driverDir() + "/REAL" + std::to_string(i) + ".PPD", text);
+    }
+    load();
+    EXPECT_EQ(keys("other-devices"), expected);
+    EXPECT_EQ(value("other-devices", expected[1]), "REAL1 PostScript,default_queue");
+}
+
+TEST_F(RegistryTest, WithoutDriverDirectoryTheCatalogueStaysAndNothingCanBeAdded) {
+    std::filesystem::remove_all(driverDir());
+    owner.removeDriver.Enable(false);
+    load();
+    EXPECT_EQ(keys("other-devices"), (Texts{"Stale entry"}));
+    EXPECT_EQ(owner.drivers.Count(), 0u);
+    EXPECT_FALSE(owner.removeDriver.IsEnabled());
+    registry.AddDevice();
+    EXPECT_EQ(keys("devices").size(), 3u);
+}
+
+TEST_F(RegistryTest, TheLastDriverCannotBeRemoved) {
+    std::filesystem::remove_all(driverDir());
+    installDriver("laser.PPD", "KESTREL_LASER.PPD");
+    load();
+    EXPECT_EQ(owner.drivers.Count(), 1u);
+    EXPECT_FALSE(owner.removeDriver.IsEnabled());
+}
+
+TEST_F(RegistryTest, AddingADriverRepeatedlyNumbersThePrintersAndReusesFreedNumbers) {
+    load();
+    const String key = "Kestrel ColorJet 2400";
+    auto add = [&] {
+        owner.selectDriver(key);
+        registry.AddDevice();
+        return SelectedName();
+    };
+    EXPECT_EQ(add(), key);
+    EXPECT_EQ(add(), key + "_1");
+    EXPECT_EQ(add(), key + "_2");
+    EXPECT_EQ(value("devices", key + "_1"), "KESTREL_COLOR PostScript,default_queue");  // the catalogue value
+    EXPECT_EQ(owner.printers.Entries().back(), key + "_2 : default_queue (lp)");
+    EXPECT_TRUE(owner.removePrinter.IsEnabled());
+
+    owner.selectPrinter(key + "_1");
+    registry.RemDevice();
+    EXPECT_EQ(add(), key + "_1");
+    EXPECT_EQ(keys("devices"), (Texts{"Laser", "Color", "Office", key, key + "_2", key + "_1"}));
+    EXPECT_TRUE(owner.log.empty());
+}
+
+TEST_F(RegistryTest, AddingWithoutSelectedDriverDoesNothing) {
+    load();
+    registry.AddDevice();
+    EXPECT_EQ(keys("devices").size(), 3u);
+    EXPECT_EQ(owner.printers.Count(), 3u);
+}
+
+struct DriverRemoval {
+    const char* driver;
+    bool answer;
+    Interaction expected;
+    bool removed;
+    Texts printersLeft;
+};
+
+class DriverRemovalTest : public RegistryTest, public testing::WithParamInterface<DriverRemoval> {};
+
+TEST_P(DriverRemovalTest, AsksAndRemovesFilesEntryAndPrinters) {
+    const DriverRemoval& c = GetParam();
+    // A second printer on the colour driver and a PS file beside its PPD.
+    std::string profile = kStandardProfile;
+    profile.replace(profile.find("Office="), 0, "Color2=KESTREL_COLOR PostScript,lp0\n");
+    writeProfile(profile);
+    installDriver("color.PPD", "KESTREL_COLOR.PS");
+    load();
+
+    owner.selectDriver(c.driver);
+    String base = value("other-devices", c.driver).GetToken(0, ' ');
+    owner.answers = {c.answer};
+    registry.RemOtherDevice();
+
+    EXPECT_EQ(owner.log, (std::vector<Interaction>{c.expected}));
+    EXPECT_EQ(keys("devices"), c.printersLeft);
+    EXPECT_EQ(hasKey("other-devices", c.driver), !c.removed);
+    EXPECT_EQ(driverFileExists(base.str() + ".PPD") || driverFileExists(base.str() + ".PS"), !c.removed);
+    EXPECT_EQ(owner.drivers.Count(), c.removed ? 2u : 3u);
+    EXPECT_EQ(owner.printers.Count(), c.printersLeft.size());
+    // Setup sections are never touched.
+    EXPECT_EQ(value("KESTREL_COLOR,PostScript,lp1", "PageSize"), "A4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverRemovalTest,
+    testing::Values(
+        DriverRemoval{"Kestrel ColorJet 2400", true, {Interaction::Confirmation, 1062, 0, {}, false}, true,
+                      {"Laser", "Office"}},
+        DriverRemoval{"Kestrel ColorJet 2400", false, {Interaction::Confirmation, 1062, 0, {}, false}, false,
+                      {"Laser", "Color", "Color2", "Office"}}));
+
+TEST_F(RegistryTest, RemovingAnUnusedDriverAsksTheOtherQuestion) {
+    installDriver("noname.PPD", "SPARE.PPD");
+    load();
+    owner.selectDriver("SPARE");
+    owner.answers = {true};
+    registry.RemOtherDevice();
+    EXPECT_EQ(owner.log, (std::vector<Interaction>{{Interaction::Confirmation, 1058, 0, {}, false}}));
+    EXPECT_FALSE(driverFileExists("SPARE.PPD"));
+    EXPECT_EQ(keys("devices").size(), 3u);
+}
+
+TEST_F(RegistryTest, TheDefaultPrintersDriverIsNotRemoved) {
+    load();
+    std::string before = saved();
+    owner.selectDriver("Kestrel LaserWriter 600");
+    registry.RemOtherDevice();
+    EXPECT_EQ(owner.log, (std::vector<Interaction>{{Interaction::Error, 1063, 1038, {}, false}}));
+    EXPECT_TRUE(driverFileExists("KESTREL_LASER.PPD"));
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(owner.drivers.Count(), 3u);
+}
+
+TEST_F(RegistryTest, RemovingDownToOneDriverDisablesRemoval) {
+    load();
+    owner.answers = {true, true};
+    owner.selectDriver("Kestrel ColorJet 2400");
+    registry.RemOtherDevice();
+    EXPECT_TRUE(owner.removeDriver.IsEnabled());
+    owner.selectDriver("Kestrel Office Duplex 900");
+    registry.RemOtherDevice();
+    EXPECT_FALSE(owner.removeDriver.IsEnabled());
+    EXPECT_TRUE(owner.drivers.HasFocus());
+    EXPECT_EQ(owner.printers.Entries(), (Texts{"Laser : lp0 (lp -d lp0)"}));
+}

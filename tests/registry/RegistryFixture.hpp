@@ -1,0 +1,106 @@
+#pragma once
+
+// A private installation for each registry test: "$XPPATH/Xpdefaults" with
+// three printers on two ports, the driver directory with their drivers, and
+// a home directory without a private copy.
+
+#include "platform/printer/XpDefaults.hpp"
+#include "profile/TestFiles.hpp"
+#include "registry/InstallationCheck.hpp"
+#include "registry/PrinterRegistry.hpp"
+#include "registry/RecordingOwner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+inline const char* const kStandardProfile =
+    "; test installation\n"
+    "[windows]\n"
+    "device=Laser,KESTREL_LASER PostScript,lp0\n"
+    "\n"
+    "[devices]\n"
+    "Laser=KESTREL_LASER PostScript,lp0\n"
+    "Color=KESTREL_COLOR PostScript,lp1\n"
+    "Office=KESTREL_OFFICE PostScript,lp1\n"
+    "\n"
+    "[ports]\n"
+    "lp0=lp -d lp0\n"
+    "lp1=lpr -P lp1\n"
+    "default_queue=lp\n"
+    "\n"
+    "[other-devices]\n"
+    "Stale entry=GONE PostScript,default_queue\n"
+    "\n"
+    "[KESTREL_COLOR,PostScript,lp1]\n"
+    "PageSize=A4\n";
+
+class RegistryTest : public testing::Test {
+protected:
+    RegistryTest()
+        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")), registry(owner) {
+        std::filesystem::create_directories(dir.file("home"));
+        std::filesystem::create_directories(driverDir());
+        installDriver("laser.PPD", "KESTREL_LASER.PPD");
+        installDriver("color.PPD", "KESTREL_COLOR.PPD");
+        installDriver("office.PPD", "KESTREL_OFFICE.PS");
+        writeProfile(kStandardProfile);
+    }
+    void SetUp() override {
+        XpDefaults::release();
+        XpDefaults::getProfileName(true);
+        installation_check_detail::reset();
+    }
+    void TearDown() override {
+        XpDefaults::release();
+        installation_check_detail::reset();
+    }
+
+    std::string driverDir() const { return dir.file("xprinter/ppds"); }
+    std::string profilePath() const { return dir.file("xprinter/Xpdefaults"); }
+    void installDriver(const std::string& fixture, const std::string& name) const {
+        testfiles::writeFile(driverDir() + "/" + name, testfiles::readFile(testfiles::testData("registry/" + fixture)));
+    }
+    bool driverFileExists(const std::string& name) const {
+        return std::filesystem::exists(driverDir() + "/" + name);
+    }
+    void writeProfile(const std::string& text) const { testfiles::writeFile(profilePath(), text); }
+
+    // The start-up sequence with no duplicates to ask about.
+    void load() {
+        registry.Load(true);
+        ASSERT_TRUE(owner.log.empty()) << owner.log.front();
+    }
+
+    static String value(const char* group, const String& key) {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup(group);
+        return p->ReadKey(key);
+    }
+    static bool hasKey(const char* group, const String& key) {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup(group);
+        return p->HasKey(key);
+    }
+    static std::vector<String> keys(const char* group) {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup(group);
+        std::vector<String> out;
+        for (std::uint16_t i = 0; i < p->GetKeyCount(); ++i) out.push_back(p->GetKeyName(i));
+        return out;
+    }
+    String SelectedName() const { return registry.SelectedPrinterName(); }
+    // Writes the profile and answers what the file now holds.
+    std::string saved() const {
+        XpDefaults::release();
+        return testfiles::readFile(profilePath());
+    }
+
+    testfiles::TempDir dir;
+    testfiles::ScopedEnv m_xppath;
+    testfiles::ScopedEnv m_home;
+    RecordingOwner owner;
+    PrinterRegistry registry;
+};
+
+using Texts = std::vector<String>;
