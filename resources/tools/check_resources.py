@@ -347,6 +347,10 @@ class ResourceSet:
         if head[0] != "word":
             raise Fault(f"{where}: a line must start with a statement")
         word = head[1]
+        if current is not None and word in ("string", "picture", "dialog"):
+            # A top-level statement inside a dialog: its "end" is missing.
+            self.faults.append(f"{current.where}: dialog {current.number} has no 'end' before {where}")
+            current = None
         if current is not None:
             if word == "end":
                 if len(toks) != 1:
