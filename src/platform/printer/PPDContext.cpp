@@ -114,8 +114,10 @@ bool PPDContext::rebuildFromStreamBuffer(const char* data, ULONG length) {
     std::size_t pos = 0;
     while (pos < all.size()) {
         std::size_t end = all.find('\0', pos);
+        // A record without its NUL was cut off: "PageSize:Le" or a bare
+        // "PageSize" would restore the wrong thing, so it is dropped.
         if (end == std::string_view::npos)
-            end = all.size();
+            break;
         std::string_view record = all.substr(pos, end - pos);
         pos = end + 1;
         std::size_t colon = record.find(':');

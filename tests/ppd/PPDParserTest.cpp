@@ -1,0 +1,353 @@
+#include "platform/printer/PPDParser.hpp"
+
+#include "support/PpdCorpus.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string dataDir() {
+    const char* d = std::getenv("KESTREL_TEST_DATA");
+    return std::string(d ? d : "tests/data") + "/ppd";
+}
+
+std::string fixture(const char* name) { return dataDir() + "/" + name; }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> keyNames(const PPDParser& p) {
+    std::vector<std::string> out;
+    for (int i = 0; i < p.getKeyCount(); ++i)
+        out.push_back(p.getKey(i)->getName().str());
+    return out;
+}
+
+std::vector<std::string> options(const PPDKey* key) {
+    std::vector<std::string> out;
+    for (int i = 0; key && i < key->getValueCount(); ++i)
+        out.push_back(key->getValue(i)->getOption().str());
+    return out;
+}
+
+class BasicPPD : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parser = PPDParser::parseFile(String(fixture("basic.ppd")));
+        ASSERT_NE(parser, nullptr);
+    }
+    const PPDKey* key(const char* name) const { return parser->getKey(String(name)); }
+    std::unique_ptr<PPDParser> parser;
+};
+
+TEST_F(BasicPPD, KeysInFileOrderWithValuesInFileOrder) {
+    using V = std::vector<std::string>;
+    // Structural keywords (OpenUI, Default..., OrderDependency, constraints,
+    // groups, End) are no keys; every other main keyword is, in file order.
+    EXPECT_EQ(keyNames(*parser),
+              (V{"PPD-Adobe", "FormatVersion", "FileVersion", "LanguageVersion", "LanguageEncoding", "PCFileName",
+                 "Manufacturer", "Product", "ModelName", "ShortNickName", "NickName", "PSVersion", "ColorDevice",
+                 "JCLBegin", "PageSize", "PageRegion", "ImageableArea", "PaperDimension", "InputSlot", "Duplex",
+                 "JCLEconomode", "Stapler", "Resolution", "?Resolution", "Font", "cupsFilter"}));
+    EXPECT_EQ(options(key("PageSize")), (V{"A4", "Letter", "Legal", "Env10"}));
+    EXPECT_EQ(options(key("Duplex")), (V{"None", "DuplexNoTumble", "DuplexTumble"}));
+    EXPECT_EQ(options(key("Font")), (V{"Courier", "Helvetica"}));
+    // Repeated main keywords without option keep every line.
+    ASSERT_EQ(key("cupsFilter")->getValueCount(), 2);
+    EXPECT_EQ(key("cupsFilter")->getValue(1)->getCode(), "application/pdf 0 -");
+    for (int i = 0; i < parser->getKeyCount(); ++i)
+        EXPECT_EQ(parser->getKey(i)->getIndex(), i);
+    EXPECT_EQ(parser->getKey(parser->getKeyCount()), nullptr);
+    EXPECT_EQ(parser->getKey(String("NoSuchKey")), nullptr);
+    EXPECT_EQ(key("PageSize")->getValue(String("A3")), nullptr);
+    EXPECT_EQ(key("PageSize")->getValue(-1), nullptr);
+}
+
+TEST_F(BasicPPD, ValuesCodesAndTranslations) {
+    const PPDValue* a4 = key("PageSize")->getValue(String("A4"));
+    ASSERT_NE(a4, nullptr);
+    EXPECT_EQ(a4->getTranslation(), "A4 (210 x 297 mm)");  // hex substrings decoded
+    EXPECT_EQ(a4->getCode(), "<</PageSize[595 842]/ImagingBBox null>>setpagedevice");  // code stays raw
+    EXPECT_EQ(key("PageSize")->getValue(String("Legal"))->getTranslation(), "");
+    EXPECT_EQ(key("PageSize")->getTranslation(), "Papierformat");
+    // Latin-1 bytes, written raw or as hex, become UTF-8.
+    EXPECT_EQ(key("InputSlot")->getValue(String("Manual"))->getTranslation(), "Manuelle Zuf\xC3\xBChrung");
+    EXPECT_EQ(key("InputSlot")->getValue(String("Envelope"))->getTranslation(), "Umschl\xC3\xA4ge");
+    // A quoted value over several lines keeps its line ends; "*End" is no key.
+    EXPECT_EQ(key("Duplex")->getValue(String("DuplexNoTumble"))->getCode(),
+              "\n  <</Duplex true\n    /Tumble false>> setpagedevice");
+    EXPECT_EQ(key("JCLBegin")->getValue(0)->getCode(), "<1B>%-12345X@PJL JOB<0A>");
+    EXPECT_EQ(key("Font")->getValue(String("Courier"))->getCode(), "Standard \"(002.004)\" Standard ROM");
+    EXPECT_EQ(key("ColorDevice")->getValue(0)->getCode(), "False");
+    EXPECT_EQ(key("NickName")->getValue(0)->getOption(), "");
+    EXPECT_EQ(parser->getPrinterName(), "Testwerk Basic 1000 (v1)");
+}
+
+TEST_F(BasicPPD, UserInterfaceFlagTypesDefaultsAndOrder) {
+    struct Case {
+        const char* key;
+        bool ui;
+        PPDKey::UIType type;
+        const char* defaultOption;  // as written
+        bool defaultFound;
+    };
+    const Case cases[] = {
+        {"PageSize", true, PPDKey::UIType::PickOne, "A4", true},
+        {"PageRegion", true, PPDKey::UIType::PickOne, "A4", true},
+        {"InputSlot", true, PPDKey::UIType::PickOne, "Tray1", true},
+        {"Duplex", true, PPDKey::UIType::PickOne, "None", true},
+        {"JCLEconomode", true, PPDKey::UIType::Boolean, "False", true},
+        {"Stapler", true, PPDKey::UIType::PickMany, "Missing", false},
+        {"Resolution", false, PPDKey::UIType::None, "600dpi", true},
+        {"PaperDimension", false, PPDKey::UIType::None, "A4", true},
+        {"NickName", false, PPDKey::UIType::None, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const PPDKey* k = key(c.key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->isUIKey(), c.ui);
+        EXPECT_EQ(k->getUIType(), c.type);
+        EXPECT_EQ(k->getDefaultOption(), c.defaultOption);
+        if (c.defaultFound) {
+            ASSERT_NE(k->getDefaultValue(), nullptr);
+            EXPECT_EQ(k->getDefaultValue()->getOption(), c.defaultOption);
+        } else {
+            EXPECT_EQ(k->getDefaultValue(), nullptr);
+        }
+    }
+    EXPECT_EQ(key("InputSlot")->getOrderDependency(), 20.0);
+    EXPECT_EQ(key("InputSlot")->getSection(), "AnySetup");
+    EXPECT_EQ(key("JCLEconomode")->getSection(), "JCLSetup");
+}
+
+TEST_F(BasicPPD, ConstraintsResolvedAgainstKeysAndOptions) {
+    // Six lines; the one naming an option the key lacks and the one naming a
+    // missing key can never apply and are dropped.
+    const auto& cs = parser->getConstraints();
+    ASSERT_EQ(cs.size(), 4u);
+    EXPECT_EQ(cs[0].m_pKey1, key("PageSize"));
+    EXPECT_EQ(cs[0].m_pOption1, key("PageSize")->getValue(String("Env10")));
+    EXPECT_EQ(cs[0].m_pKey2, key("InputSlot"));
+    EXPECT_EQ(cs[0].m_pOption2, key("InputSlot")->getValue(String("Tray1")));
+    EXPECT_EQ(cs[2].m_pKey1, key("Duplex"));
+    EXPECT_EQ(cs[2].m_pOption1, nullptr);  // any option but None/False/Off
+    EXPECT_EQ(cs[3].m_pKey1, key("Stapler"));  // from *NonUIConstraints
+}
+
+TEST_F(BasicPPD, PaperDimensionsMarginsAndMatching) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(parser->getPaperDimension(String("Legal"), w, h));
+    EXPECT_EQ(w, 612);
+    EXPECT_EQ(h, 1008);
+    EXPECT_FALSE(parser->getPaperDimension(String("A3"), w, h));
+    EXPECT_EQ(parser->getDefaultPaperDimension(), "A4");
+
+    int l, r, t, b;
+    ASSERT_TRUE(parser->getMargins(String("A4"), l, r, t, b));
+    EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{18, 18, 36, 36}));
+    ASSERT_TRUE(parser->getMargins(String("Letter"), l, r, t, b));
+    EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{19, 18, 18, 18}));  // 18.5 rounds
+    // An imageable area past the paper edge gives margin 0, not a negative one.
+    ASSERT_TRUE(parser->getMargins(String("Env10"), l, r, t, b));
+    EXPECT_EQ((std::vector<int>{l, r, t, b}), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(parser->getMargins(String("A3"), l, r, t, b));
+
+    struct Match {
+        int w, h;
+        const char* paper;
+    };
+    const Match matches[] = {
+        {595, 842, "A4"},   {594, 841, "A4"},   // left one point short by truncating conversions
+        {842, 595, "A4"},   {612, 792, "Letter"}, {613, 791, "Letter"}, {792, 612, "Letter"},
+        {612, 1008, "Legal"}, {600, 842, ""},  {0, 0, ""},
+    };
+    for (const Match& m : matches)
+        EXPECT_EQ(parser->matchPaper(m.w, m.h), m.paper) << m.w << "x" << m.h;
+}
+
+TEST(PPDParserFile, PrinterNameScanPicksNickNameThenModelNameThenShortNickName) {
+    kestrel::test::PpdTempDir dir;
+    ASSERT_TRUE(dir.valid());
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"*PPD-Adobe: \"4.3\"\n*ShortNickName: \"Short\"\n*ModelName: \"Model\"\n*NickName: \"Nick\"\n", "Nick"},
+        {"*PPD-Adobe: \"4.3\"\n*ShortNickName: \"Short\"\n*ModelName: \"Model\"\n", "Model"},
+        {"*PPD-Adobe: \"4.3\"\n*ShortNickName: \"Short\"\n", "Short"},
+        {"*PPD-Adobe: \"4.3\"\n*Product: \"(Nothing)\"\n", ""},
+        // A *NickName inside a quoted value is code, not a keyword.
+        {"*PPD-Adobe: \"4.3\"\n*JCLBegin: \"\n*NickName: \"\n*ModelName: \"Model\"\n", "Model"},
+        // A keyword that merely starts with NickName is another keyword.
+        {"*NickNameX: \"Wrong\"\n*NickName: \"Right\"\n", "Right"},
+        // CR line ends, Latin-1 bytes under the file's encoding.
+        {"*PPD-Adobe: \"4.3\"\r*LanguageEncoding: ISOLatin1\r*NickName: \"Drucker f\xFCr <C4>mter\"\r",
+         "Drucker f\xC3\xBCr \xC3\x84mter"},
+        {"", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string path = dir.path() + "/case" + std::to_string(n++) + ".ppd";
+        writeFile(path, c.text);
+        EXPECT_EQ(PPDParser::getPPDPrinterName(String(path)), c.name) << c.text;
+        auto parser = PPDParser::parseFile(String(path));
+        if (parser) {  // the full parse names the printer the same way
+            EXPECT_EQ(parser->getPrinterName(), c.name) << c.text;
+        }
+    }
+    // A NickName far into a file (past the first read) is still found.
+    std::string big = "*PPD-Adobe: \"4.3\"\n*JCLBegin: \"" + std::string(100000, 'x') + "\"\n";
+    for (int i = 0; i < 3000; ++i)
+        big += "*% filler comment line " + std::to_string(i) + "\n";
+    big += "*NickName: \"Far Away\"\n";
+    writeFile(dir.path() + "/big.ppd", big);
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path() + "/big.ppd")), "Far Away");
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path() + "/missing.ppd")), "");
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path())), "");
+}
+
+TEST(PPDParserFile, LineEndsDoNotChangeTheResult) {
+    std::string lf = readAll(fixture("basic.ppd"));
+    auto reference = PPDParser::parseFile(String(fixture("basic.ppd")));
+    ASSERT_NE(reference, nullptr);
+    kestrel::test::PpdTempDir dir;
+    for (const char* ending : {"\r\n", "\r"}) {
+        std::string text;
+        for (char c : lf)
+            text += c == '\n' ? std::string(ending) : std::string(1, c);
+        std::string path = dir.path() + "/ends.ppd";
+        writeFile(path, text);
+        auto p = PPDParser::parseFile(String(path));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(keyNames(*p), keyNames(*reference));
+        EXPECT_EQ(options(p->getKey(String("InputSlot"))), options(reference->getKey(String("InputSlot"))));
+        EXPECT_EQ(p->getConstraints().size(), reference->getConstraints().size());
+        EXPECT_EQ(p->getKey(String("PageSize"))->getDefaultOption(), "A4");
+        EXPECT_EQ(p->getPrinterName(), reference->getPrinterName());
+    }
+}
+
+TEST(PPDParserFile, IncludesAreRelativeToTheIncludingFileAndBounded) {
+    auto p = PPDParser::parseFile(String(fixture("include_main.ppd")));
+    ASSERT_NE(p, nullptr);
+    // The included keys take the place of the *Include line; a missing
+    // include is passed over.
+    EXPECT_EQ(keyNames(*p), (std::vector<std::string>{"PPD-Adobe", "NickName", "PageSize", "PaperDimension",
+                                                      "PartTail", "MainTail"}));
+    EXPECT_EQ(options(p->getKey(String("PageSize"))), (std::vector<std::string>{"A4", "Letter"}));
+    int w, h;
+    EXPECT_TRUE(p->getPaperDimension(String("Letter"), w, h));
+
+    // A file that includes itself stops at the depth limit.
+    auto loop = PPDParser::parseFile(String(fixture("loop.ppd")));
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->getPrinterName(), "Include Loop");
+    int rounds = loop->getKey(String("Counter"))->getValueCount();
+    EXPECT_GT(rounds, 1);
+    EXPECT_LT(rounds, 20);
+}
+
+TEST(PPDParserFile, MalformedInputGivesWhatCouldBeReadOrNothing) {
+    auto t = PPDParser::parseFile(String(fixture("truncated.ppd")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(options(t->getKey(String("PageSize"))), (std::vector<std::string>{"A4", "Letter"}));
+    ASSERT_NE(t->getKey(String("JCLBegin")), nullptr);
+    EXPECT_EQ(t->getKey(String("Swallowed")), nullptr);  // inside the open quote
+
+    kestrel::test::PpdTempDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case none[] = {
+        {"empty", ""},
+        {"not a PPD", "This is a letter.\n*Key: but no header\n"},
+        {"binary", std::string("\x00\x01*\xff\x00*PPD", 9)},
+    };
+    for (const Case& c : none) {
+        std::string path = dir.path() + "/none.ppd";
+        writeFile(path, c.text);
+        EXPECT_EQ(PPDParser::parseFile(String(path)), nullptr) << c.what;
+    }
+    EXPECT_EQ(PPDParser::parseFile(String(dir.path() + "/missing.ppd")), nullptr);
+    EXPECT_EQ(PPDParser::parseFile(String(dir.path())), nullptr);
+
+    // Damaged copies of a real description never crash the reader, and
+    // whatever it answers stays usable.
+    std::string good = readAll(fixture("basic.ppd"));
+    std::mt19937 rng(4711);
+    const char noise[] = {'*', '"', ':', '/', '<', '>', '\n', '\r', '\0', ' ', 'A'};
+    for (int round = 0; round < 300; ++round) {
+        std::string text = good;
+        int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = rng() % text.size();
+            switch (rng() % 3) {
+            case 0: text[at] = noise[rng() % sizeof noise]; break;
+            case 1: text.erase(at, rng() % 64); break;
+            default: text.resize(at); break;
+            }
+            if (text.empty())
+                break;
+        }
+        std::string path = dir.path() + "/damaged.ppd";
+        writeFile(path, text);
+        PPDParser::getPPDPrinterName(String(path));
+        auto p = PPDParser::parseFile(String(path));
+        if (!p)
+            continue;
+        for (int i = 0; i < p->getKeyCount(); ++i) {
+            const PPDKey* k = p->getKey(i);
+            if (k->getDefaultValue()) {
+                ASSERT_EQ(k->getValue(k->getDefaultValue()->getOption()), k->getDefaultValue());
+            }
+        }
+        int w, h, l, r, tp, b;
+        p->getPaperDimension(p->getDefaultPaperDimension(), w, h);
+        p->getMargins(String("A4"), l, r, tp, b);
+        p->matchPaper(595, 842);
+    }
+}
+
+TEST(PPDParserFile, SharedParserFoundByDriverName) {
+    kestrel::test::PpdTempDir dir;
+    std::string ppds = dir.path() + "/ppds";
+    ASSERT_EQ(::mkdir(ppds.c_str(), 0755), 0);
+    writeFile(ppds + "/ALPHA.PPD", readAll(fixture("basic.ppd")));
+    writeFile(ppds + "/BETA.PS", "*PPD-Adobe: \"4.3\"\n*NickName: \"Beta PS\"\n");
+    writeFile(dir.path() + "/OUTSIDE.PPD", "*PPD-Adobe: \"4.3\"\n*NickName: \"Outside\"\n");
+    ::setenv("XPPATH", dir.path().c_str(), 1);
+
+    const PPDParser* alpha = PPDParser::getParser(String("ALPHA"));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->getPrinterName(), "Testwerk Basic 1000 (v1)");
+    EXPECT_EQ(PPDParser::getParser(String("ALPHA")), alpha);  // shared
+    const PPDParser* beta = PPDParser::getParser(String("BETA"));
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->getPrinterName(), "Beta PS");
+    for (const char* bad : {"GAMMA", "", "../OUTSIDE", "alpha", ".."})
+        EXPECT_EQ(PPDParser::getParser(String(bad)), nullptr) << bad;
+    // A driver that arrives later is found then.
+    writeFile(ppds + "/GAMMA.PPD", "*PPD-Adobe: \"4.3\"\n*NickName: \"Gamma\"\n");
+    ASSERT_NE(PPDParser::getParser(String("GAMMA")), nullptr);
+    ::unsetenv("XPPATH");
+}
+
+}  // namespace

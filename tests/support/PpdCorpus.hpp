@@ -1,0 +1,234 @@
+#pragma once
+
+// Real PPD files for tests and benchmarks. Debian's driver packages keep
+// their PPDs in compressed archives behind driver programs in
+// /usr/lib/cups/driver that answer "list" (one quoted URI per line) and
+// "cat URI" (the file on standard output). This helper lists them, picks a
+// sample spread evenly over every package, and extracts the files in parallel
+// into a directory of the caller's (normally a TempDir). Nothing is written
+// into the source tree.
+//
+// Header-only so that the benchmarks, which do not link the test support
+// library, can use it too.
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kestrel::test {
+
+// A fresh directory under TMPDIR (or /tmp), removed with its contents when
+// the object goes.
+class PpdTempDir {
+public:
+    PpdTempDir() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrel-ppd-XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()))
+            m_path = buf.data();
+    }
+    ~PpdTempDir() {
+        if (!m_path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_path, ec);
+        }
+    }
+    PpdTempDir(const PpdTempDir&) = delete;
+    PpdTempDir& operator=(const PpdTempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    bool valid() const { return !m_path.empty(); }
+
+private:
+    std::string m_path;
+};
+
+class PpdCorpus {
+public:
+    // The driver programs that serve PostScript PPDs.
+    static std::vector<std::string> drivers() {
+        std::vector<std::string> out;
+        for (const char* name : {"openprinting-ppds", "foomatic-db-compressed-ppds", "postscript-hp"}) {
+            std::string path = std::string("/usr/lib/cups/driver/") + name;
+            if (::access(path.c_str(), X_OK) == 0)
+                out.push_back(path);
+        }
+        return out;
+    }
+
+    struct Entry {
+        std::string driver;  // driver program
+        std::string uri;     // URI for "cat"
+    };
+
+    // Every PPD the driver programs offer, one entry per distinct file (the
+    // lists name one file under several models), sorted by URI.
+    static std::vector<Entry> list(const std::string& driver) {
+        std::string text;
+        if (!run({driver, "list"}, -1, &text))
+            return {};
+        std::vector<Entry> out;
+        std::set<std::string> seen;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(pos, end - pos);
+            pos = end + 1;
+            if (line.size() < 2 || line[0] != '"')
+                continue;
+            std::size_t close = line.find('"', 1);
+            if (close == std::string::npos)
+                continue;
+            std::string uri = line.substr(1, close - 1);
+            // "driver:N/path": the file is the path, whatever N says.
+            std::size_t slash = uri.find('/');
+            std::string file = slash == std::string::npos ? uri : uri.substr(slash);
+            if (seen.insert(file).second)
+                out.push_back({driver, uri});
+        }
+        std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.uri < b.uri; });
+        return out;
+    }
+
+    // Up to perDriver entries of each driver program, spread evenly over its
+    // list (0: all of them).
+    static std::vector<Entry> sample(std::size_t perDriver) {
+        std::vector<Entry> out;
+        for (const std::string& d : drivers()) {
+            std::vector<Entry> all = list(d);
+            if (perDriver == 0 || all.size() <= perDriver) {
+                out.insert(out.end(), all.begin(), all.end());
+                continue;
+            }
+            for (std::size_t i = 0; i < perDriver; ++i)
+                out.push_back(all[i * all.size() / perDriver]);
+        }
+        return out;
+    }
+
+    // Extracts the entries into dir with jobs programs at a time. Answers
+    // the paths of the files extracted (in entry order); entries the driver
+    // would not give are left out.
+    static std::vector<std::string> extract(const std::vector<Entry>& entries, const std::string& dir,
+                                            unsigned jobs = 0) {
+        if (jobs == 0)
+            jobs = std::max(2u, std::thread::hardware_concurrency());
+        std::vector<std::string> paths(entries.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < entries.size(); i = next++) {
+                std::string name = fileName(entries[i].uri);
+                std::string target = dir + "/" + name;
+                std::string tmp = target + ".part";
+                int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    continue;
+                bool ok = run({entries[i].driver, "cat", entries[i].uri}, fd, nullptr);
+                struct stat st {};
+                ok = ok && ::fstat(fd, &st) == 0 && st.st_size > 0;
+                ::close(fd);
+                if (ok && ::rename(tmp.c_str(), target.c_str()) == 0)
+                    paths[i] = target;
+                else
+                    ::unlink(tmp.c_str());
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < jobs; ++t)
+            threads.emplace_back(work);
+        for (std::thread& t : threads)
+            t.join();
+        std::vector<std::string> out;
+        for (std::string& p : paths)
+            if (!p.empty())
+                out.push_back(std::move(p));
+        return out;
+    }
+
+    // The PPD files of a directory that holds an extracted corpus (for
+    // KESTREL_PPD_CORPUS), sorted by name.
+    static std::vector<std::string> filesIn(const std::string& dir) {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+            std::string ext = e.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (e.is_regular_file() && ext == ".ppd")
+                out.push_back(e.path().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    // A file name for a URI: its path with every unusual character replaced.
+    static std::string fileName(const std::string& uri) {
+        std::string name;
+        for (char c : uri) {
+            bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '.' || c == '+';
+            name += keep ? c : '_';
+        }
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".ppd") != 0)
+            name += ".ppd";
+        return name;
+    }
+
+    // Runs argv with standard output into outFd (or captured into out when
+    // outFd is -1) and standard error discarded. True when it exits with 0.
+    static bool run(const std::vector<std::string>& args, int outFd, std::string* out) {
+        int pipeFd[2] = {-1, -1};
+        if (outFd < 0 && ::pipe2(pipeFd, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, outFd >= 0 ? outFd : pipeFd[1], 1);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (outFd < 0) {
+            ::close(pipeFd[1]);
+            if (rc == 0) {
+                char buf[65536];
+                ssize_t n;
+                while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+                    if (n > 0)
+                        out->append(buf, static_cast<std::size_t>(n));
+            }
+            ::close(pipeFd[0]);
+        }
+        if (rc != 0)
+            return false;
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR)
+                return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+}  // namespace kestrel::test
