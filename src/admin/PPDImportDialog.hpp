@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/toolkit/Button.hpp"
+#include "platform/toolkit/Dialog.hpp"
+#include "platform/toolkit/FixedText.hpp"
+#include "platform/toolkit/Link.hpp"
+#include "platform/toolkit/ListBox.hpp"
+#include "platform/tools/Export.hpp"
+#include "platform/tools/String.hpp"
+
+#include <memory>
+#include <vector>
+
+// Installs new PPD drivers (resource 1004). The user picks a source
+// directory; every PPD file there is listed under the printer name it
+// states; OK copies the selected files into the driver directory "ppds" of
+// the configuration directory, with the extension "PPD", where the next
+// rebuild of the driver catalogue finds them.
+//
+// The directory listed last is remembered in the printer-defaults profile
+// (OrvoPrinter/LastPPDPath) and offered first the next time.
+//
+// The modal result is 1 after OK (whatever was copied) and 0 after Cancel.
+class KESTREL_EXPORT PPDImportDialog : public ModalDialog {
+public:
+    // parent, and the configuration directory (the value of XPPATH).
+    PPDImportDialog(Window* parent, const String& configDirectory);
+    ~PPDImportDialog() override;
+
+    // Lists the PPD files of the source directory.
+    void Import(const String& path);
+
+    OKButton& GetOKButton() { return m_aOKBtn; }
+    CancelButton& GetCancelButton() { return m_aCancelBtn; }
+    ListBox& GetPathBox() { return m_aPathBox; }
+    PushButton& GetSearchButton() { return m_aSearchBtn; }
+    FixedText& GetDriverText() { return m_aDriverTxt; }
+    MultiListBox& GetDriverList() { return m_aDriverLB; }
+
+    DECL_LINK(ClickBtnHdl, PushButton*);
+    DECL_LINK(SelectHdl, ListBox*);
+
+private:
+    // Empties the driver list and frees the paths its entries carry.
+    void ClearDriverList();
+    // Copies the selected drivers into the driver directory; answers the
+    // source files that could not be copied.
+    std::vector<String> CopySelectedDrivers();
+
+    String m_aConfigDirectory;
+    OKButton m_aOKBtn;          // 1
+    CancelButton m_aCancelBtn;  // 2
+    FixedText m_aPathTxt;       // 9
+    ListBox m_aPathBox;         // 6
+    PushButton m_aSearchBtn;    // 3
+    FixedText m_aDriverTxt;     // 4
+    MultiListBox m_aDriverLB;   // 5
+    GroupBox m_aPathGroup;      // 7
+    GroupBox m_aDriverGroup;    // 8
+    String m_aLoadingPPD;       // text 10: title of the progress dialog
+    // The full paths the driver list's entries carry as their data.
+    std::vector<std::unique_ptr<String>> m_aDriverPaths;
+};
