@@ -55,7 +55,7 @@ TEXTS = {
     1005: 0, 1006: 0, 1007: 0, 1009: 0, 1010: 0, 1011: 0, 1012: 0,
     1013: 1, 1014: 1, 1015: 1, 1016: 1, 1017: 1,
     1019: 2, 1020: 2, 1021: 2,
-    1022: 0, 1023: 1, 1031: 0,
+    1022: 0, 1023: 1, 1024: 1, 1031: 0,
     1032: 0, 1033: 0, 1034: 0, 1035: 0, 1036: 0, 1037: 0, 1038: 0,
     1040: 0, 1041: 0, 1042: 0, 1043: 0, 1044: 0, 1045: 0, 1046: 0,
     1049: 0, 1050: 0, 1051: 0, 1052: 0, 1053: 2, 1054: 0, 1055: 0,
@@ -542,7 +542,25 @@ def check_texts_and_mnemonics(res, dlg, faults):
             used[letter] = c.ident
 
 
+NUMBER_ATTRS = {"min", "max", "value", "first", "last", "spinsize", "decimals", "style", "bitmap"}
+PAIR_ATTRS = {"pos", "size", "expanded"}
+
+
+def check_attribute_shapes(where, attrs, faults):
+    """The value shapes that the program's parser insists on."""
+    for name, val in attrs.items():
+        if name in NUMBER_ATTRS and (not isinstance(val, int) or isinstance(val, bool)):
+            faults.append(f"{where}: {name}= needs a number")
+        if name in PAIR_ATTRS and not isinstance(val, tuple):
+            faults.append(f"{where}: {name}= needs a pair a,b")
+        if name in ("text", "items", "pages") and not isinstance(val, str):
+            faults.append(f"{where}: {name}= needs a quoted text")
+
+
 def check_controls(dlg, faults):
+    check_attribute_shapes(dlg.where, dlg.attrs, faults)
+    for c in dlg.controls:
+        check_attribute_shapes(c.where, c.attrs, faults)
     defaults = [c for c in dlg.controls if "default" in c.attrs]
     if len(defaults) > 1:
         faults.append(f"{defaults[1].where}: dialog {dlg.number} has more than one default button")
@@ -587,6 +605,9 @@ def check(res, directory):
             faults.append(f"{where}: text {num} holds a '%' that is not \"%s\"")
     if 15 in res.strings and len(res.strings[15][0]) < 1:
         faults.append(f"{res.strings[15][1]}: the entry separator 15 must not be empty")
+    if 15 in res.strings and 1024 in res.strings:
+        if f'"{res.strings[15][0]}"' not in res.strings[1024][0]:
+            faults.append(f"{res.strings[1024][1]}: text 1024 must name the entry separator (text 15) in quotes")
     for num in sorted(PICTURES):
         if num not in res.pictures:
             faults.append(f"picture {num} is missing")
