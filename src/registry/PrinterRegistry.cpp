@@ -5,7 +5,10 @@
 #include "platform/tools/Dir.hpp"
 #include "registry/RegistryTexts.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,8 +126,9 @@ void PrinterRegistry::UpdateOtherDevices() {
     DirEntry dir(dirName);
     if (!dir.IsDirectory()) return;
 
-    XpDefaults& p = profile();
-    p.DeleteGroup(kDrivers);
+    // The catalogue as the driver files state it, in listing order; a later
+    // file stating the same printer name replaces the earlier entry.
+    std::vector<std::pair<String, String>> catalogue;
     for (const DirEntry& file : Dir(dir)) {
         String ext = file.GetExtension();
         if (ext != "PS" && ext != "PPD") continue;
@@ -134,8 +138,22 @@ void PrinterRegistry::UpdateOtherDevices() {
         // cannot hold as a key) is catalogued under its file's base name, so
         // it can still be chosen and removed.
         String name = PPDParser::getPPDPrinterName(file.GetFull());
-        p.SetGroup(kDrivers);
-        if (name.IsEmpty() || !p.WriteKey(name, CatalogueValue(base))) p.WriteKey(base, CatalogueValue(base));
+        if (name.IsEmpty() || !Config::IsValidKey(name)) name = base;
+        auto same = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& e) { return e.first == name; });
+        if (same != catalogue.end()) same->second = CatalogueValue(base);
+        else catalogue.emplace_back(name, CatalogueValue(base));
+    }
+
+    // The section is rewritten only when it differs, and in its place, so a
+    // profile whose drivers did not change is not rewritten.
+    XpDefaults& p = profile();
+    p.SetGroup(kDrivers);
+    bool same = p.GetKeyCount() == catalogue.size();
+    for (std::uint16_t i = 0; same && i < catalogue.size(); ++i)
+        same = p.GetKeyName(i) == catalogue[i].first && p.ReadKey(i) == catalogue[i].second;
+    if (!same) {
+        while (p.GetKeyCount() > 0) p.DeleteKey(p.GetKeyName(0));
+        for (const auto& [name, value] : catalogue) p.WriteKey(name, value);
     }
 
     RegistryListView& drivers = m_owner.DriverList();

@@ -176,3 +176,12 @@ TEST_F(RegistryTest, RemovingDownToOneDriverDisablesRemoval) {
     EXPECT_TRUE(owner.drivers.HasFocus());
     EXPECT_EQ(owner.printers.Entries(), (Texts{"Laser : lp0 (lp -d lp0)"}));
 }
+
+TEST_F(RegistryTest, AnUnchangedCatalogueLeavesTheProfileUnwritten) {
+    load();
+    std::string rebuilt = saved();
+    // The section was rebuilt where it stood.
+    EXPECT_LT(rebuilt.find("[other-devices]"), rebuilt.find("[KESTREL_COLOR,PostScript,lp1]"));
+    load();
+    EXPECT_FALSE(XpDefaults::getXpDefaults()->IsModified());
+}

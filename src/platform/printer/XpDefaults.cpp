@@ -3,7 +3,6 @@
 #include "platform/tools/DirEntry.hpp"
 
 #include <cstdlib>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,10 @@ bool XpDefaults::s_bPrivate = false;
 
 namespace {
 
-std::unique_ptr<XpDefaults>& sharedObject() {
-    static std::unique_ptr<XpDefaults> object;
-    return object;
-}
+// The shared object. It is deliberately not destroyed at process exit: only
+// release writes the file, so a run that ends without releasing it leaves
+// the file as it was.
+XpDefaults* s_shared = nullptr;
 
 bool s_determined = false;
 String s_profileName;
@@ -62,20 +61,18 @@ String XpDefaults::getProfileName(bool determineAnew) {
 }
 
 XpDefaults* XpDefaults::getXpDefaults() {
-    std::unique_ptr<XpDefaults>& object = sharedObject();
-    if (!object) {
+    if (!s_shared) {
         String path = getProfileName(false);
         s_bWriteable = canWrite(path);
-        object.reset(new XpDefaults(path));
-        if (object->IsReadFailed()) s_bWriteable = false;
+        s_shared = new XpDefaults(path);
+        if (s_shared->IsReadFailed()) s_bWriteable = false;
     }
-    return object.get();
+    return s_shared;
 }
 
 void XpDefaults::release() {
-    std::unique_ptr<XpDefaults>& object = sharedObject();
-    if (object) object->Flush();
-    object.reset();
+    delete s_shared;  // the destructor writes pending changes
+    s_shared = nullptr;
 }
 
 namespace {

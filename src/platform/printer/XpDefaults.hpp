@@ -15,7 +15,8 @@ public:
     static XpDefaults* getXpDefaults();
     // Writes pending changes to the file and closes the object; the next
     // getXpDefaults opens it again. A failed write is reported on standard
-    // error and leaves the old file as it was.
+    // error and leaves the old file as it was. Changes never released (or
+    // flushed) are not written: the object is not written at process exit.
     static void release();
     // The path of the file in use. With determine false the choice made
     // earlier stands (it is made on first use); with true it is made anew,
