@@ -172,8 +172,10 @@ private:
     int headerLine(string_view key, string_view rest);
     int setString(char*& field, string_view rest);
     // Counts the lines up to the section's End line whose first word is one
-    // of the entry keys; fails when the End line never comes.
+    // of the entry keys (any word but Comment when none are given); fails
+    // when the End line never comes.
     int measure(string_view endKey, std::initializer_list<string_view> entryKeys, int& entries) const;
+    static bool isEntry(string_view key, std::initializer_list<string_view> entryKeys);
     int declaredCount(string_view rest) const;
     int charMetrics(string_view rest);
     int charLine(string_view line, CharMetricInfo& cm);
@@ -238,18 +240,23 @@ int Parser::headerLine(string_view key, string_view rest) {
     return AfmOk;  // a key this record has no place for
 }
 
+bool Parser::isEntry(string_view key, std::initializer_list<string_view> entryKeys) {
+    if (entryKeys.size() == 0) return !key.empty() && key != "Comment";
+    for (string_view k : entryKeys) {
+        if (key == k) return true;
+    }
+    return false;
+}
+
 int Parser::measure(string_view endKey, std::initializer_list<string_view> entryKeys,
                     int& entries) const {
     entries = 0;
     for (std::size_t i = m_pos + 1; i < m_lines.size(); ++i) {
         string_view key = firstWord(m_lines[i]);
         if (key == endKey) return AfmOk;
-        for (string_view k : entryKeys) {
-            if (key == k) {
-                if (entries == INT_MAX) return AfmParseError;
-                ++entries;
-                break;
-            }
+        if (isEntry(key, entryKeys)) {
+            if (entries == INT_MAX) return AfmParseError;
+            ++entries;
         }
     }
     return AfmEarlyEof;
@@ -319,7 +326,7 @@ int Parser::charMetrics(string_view rest) {
     m_sawChars = true;
     int rc = declaredCount(rest);
     int entries = 0;
-    if (rc == AfmOk) rc = measure("EndCharMetrics", {"C", "CH"}, entries);
+    if (rc == AfmOk) rc = measure("EndCharMetrics", {}, entries);
     if (rc != AfmOk) return rc;
     bool keep = wants(AfmMetrics) && entries > 0;
     if (wants(AfmWidths)) {
@@ -331,8 +338,8 @@ int Parser::charMetrics(string_view rest) {
         if (!m_info->cmi) return AfmNoMemory;
     }
     for (++m_pos; firstWord(m_lines[m_pos]) != "EndCharMetrics"; ++m_pos) {
-        string_view key = firstWord(m_lines[m_pos]);
-        if (key != "C" && key != "CH") continue;
+        // The fields of a character line may come in any order.
+        if (!isEntry(firstWord(m_lines[m_pos]), {})) continue;
         CharMetricInfo scratch{};
         CharMetricInfo& cm = keep ? m_info->cmi[m_info->numOfChars++] : scratch;
         rc = charLine(m_lines[m_pos], cm);

@@ -1,0 +1,197 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AfmTestSupport.hpp"
+
+using namespace afmtest;
+
+namespace {
+
+TEST(AfmParser, ReadsEveryPartOfTheFormat) {
+    int rc = -1;
+    FontInfoPtr fi = parsePath(fixture("features.afm"), rc);
+    ASSERT_EQ(rc, AfmOk);
+    ASSERT_TRUE(fi && fi->gfi);
+
+    const GlobalFontInfo& g = *fi->gfi;
+    EXPECT_STREQ(g.afmVersion, "4.1");
+    EXPECT_STREQ(g.fontName, "Fixture-Regular");
+    EXPECT_STREQ(g.fullName, "Fixture Regular");
+    EXPECT_STREQ(g.familyName, "Fixture");
+    EXPECT_STREQ(g.weight, "Medium");
+    EXPECT_FLOAT_EQ(g.italicAngle, -9.5f);
+    EXPECT_EQ(g.isFixedPitch, 1);
+    EXPECT_EQ(g.fontBBox.llx, -50);
+    EXPECT_EQ(g.fontBBox.ury, 950);
+    EXPECT_EQ(g.underlinePosition, -120);
+    EXPECT_EQ(g.underlineThickness, 60);
+    EXPECT_STREQ(g.version, "001.002");
+    EXPECT_STREQ(g.notice, "Free for testing");
+    EXPECT_STREQ(g.encodingScheme, "AdobeStandardEncoding");
+    EXPECT_EQ(g.capHeight, 720);
+    EXPECT_EQ(g.xHeight, 510);
+    EXPECT_EQ(g.ascender, 760);
+    EXPECT_EQ(g.descender, -240);
+    EXPECT_EQ(g.charWidth, 600);  // inside StartDirection
+
+    ASSERT_EQ(fi->numOfChars, 5);
+    const CharMetricInfo* c = fi->cmi;
+    // Fields in any order, with a ligature list in file order.
+    EXPECT_EQ(c[1].code, 102);
+    EXPECT_STREQ(c[1].name, "f");
+    EXPECT_EQ(c[1].wx, 300);
+    EXPECT_EQ(c[1].charBBox.urx, 320);
+    ASSERT_TRUE(c[1].ligs && c[1].ligs->next);
+    EXPECT_STREQ(c[1].ligs->succ, "i");
+    EXPECT_STREQ(c[1].ligs->lig, "fi");
+    EXPECT_STREQ(c[1].ligs->next->lig, "fl");
+    EXPECT_EQ(c[1].ligs->next->next, nullptr);
+    // CH hex code and W with both components.
+    EXPECT_EQ(c[2].code, 0x41);
+    EXPECT_EQ(c[2].wx, 600);
+    EXPECT_EQ(c[2].wy, 10);
+    // W0X, WY and an unencoded character.
+    EXPECT_EQ(c[3].code, -1);
+    EXPECT_EQ(c[3].w0x, 520);
+    EXPECT_EQ(c[3].wx, 0);
+    EXPECT_EQ(c[3].wy, 3);
+    EXPECT_EQ(c[4].w0x, 280);
+
+    ASSERT_EQ(fi->numOfTracks, 2);
+    EXPECT_EQ(fi->tkd[1].degree, -2);
+    EXPECT_FLOAT_EQ(fi->tkd[0].minKernAmt, -0.1f);
+    EXPECT_FLOAT_EQ(fi->tkd[1].maxKernAmt, -4.0f);
+
+    // KPX, KP and KPY; KPH names codes, not glyphs, and is left out.
+    ASSERT_EQ(fi->numOfPairs, 3);
+    EXPECT_STREQ(fi->pkd[0].name2, "space");
+    EXPECT_EQ(fi->pkd[0].xamt, -40);
+    EXPECT_EQ(fi->pkd[1].xamt, -20);
+    EXPECT_EQ(fi->pkd[1].yamt, 5);
+    EXPECT_EQ(fi->pkd[2].xamt, 0);
+    EXPECT_EQ(fi->pkd[2].yamt, 7);
+
+    ASSERT_EQ(fi->numOfComps, 1);
+    ASSERT_EQ(fi->ccd[0].numOfPieces, 2);
+    EXPECT_STREQ(fi->ccd[0].ccName, "Aacute");
+    EXPECT_STREQ(fi->ccd[0].pieces[1].pccName, "acute");
+    EXPECT_EQ(fi->ccd[0].pieces[1].deltax, 160);
+    EXPECT_EQ(fi->ccd[0].pieces[1].deltay, 200);
+
+    // The width table, filled because the flags ask for it.
+    ASSERT_NE(fi->cwi, nullptr);
+    EXPECT_EQ(fi->cwi[32], 250);
+    EXPECT_EQ(fi->cwi[0x41], 600);
+}
+
+TEST(AfmParser, CrLfLineEndsReadLikeLf) {
+    std::string lf = readFile(fixture("features.afm"));
+    std::string crlf;
+    for (char ch : lf) {
+        if (ch == '\n') crlf += '\r';
+        crlf += ch;
+    }
+    int rc1 = -1, rc2 = -1;
+    FontInfoPtr a = parseText(lf, rc1);
+    FontInfoPtr b = parseText(crlf, rc2);
+    ASSERT_EQ(rc1, AfmOk);
+    ASSERT_EQ(rc2, AfmOk);
+    EXPECT_STREQ(b->gfi->notice, a->gfi->notice);
+    ASSERT_EQ(b->numOfChars, a->numOfChars);
+    EXPECT_STREQ(b->cmi[4].name, "i");
+    EXPECT_EQ(b->numOfPairs, a->numOfPairs);
+    EXPECT_STREQ(b->ccd[0].pieces[1].pccName, "acute");
+}
+
+TEST(AfmParser, FlagsSelectTheSections) {
+    std::string text = readFile(fixture("features.afm"));
+    int rc = -1;
+    FontInfoPtr globals = parseText(text, rc, AfmGlobals);
+    ASSERT_EQ(rc, AfmOk);
+    EXPECT_STREQ(globals->gfi->fontName, "Fixture-Regular");
+    EXPECT_EQ(globals->cmi, nullptr);
+    EXPECT_EQ(globals->cwi, nullptr);
+    EXPECT_EQ(globals->pkd, nullptr);
+    EXPECT_EQ(globals->tkd, nullptr);
+    EXPECT_EQ(globals->ccd, nullptr);
+
+    FontInfoPtr pairs = parseText(text, rc, AfmPairs | AfmComposites);
+    ASSERT_EQ(rc, AfmOk);
+    EXPECT_EQ(pairs->gfi, nullptr);
+    EXPECT_EQ(pairs->numOfChars, 0);
+    EXPECT_EQ(pairs->numOfPairs, 3);
+    EXPECT_EQ(pairs->numOfComps, 1);
+}
+
+// Every cut of a valid file before its EndFontMetrics line is a truncated
+// file: a failure with no record (and, under AddressSanitizer, no leak).
+TEST(AfmParser, EveryTruncationFails) {
+    std::string text = readFile(fixture("features.afm"));
+    std::size_t end = text.rfind("EndFontMetrics");
+    ASSERT_NE(end, std::string::npos);
+    for (std::size_t cut = 0; cut <= end; ++cut) {
+        int rc = -1;
+        FontInfoPtr fi = parseText(text.substr(0, cut), rc);
+        EXPECT_NE(rc, AfmOk) << "cut at " << cut;
+        EXPECT_EQ(fi, nullptr) << "cut at " << cut;
+    }
+}
+
+TEST(AfmParser, MalformedInputFails) {
+    const std::string head = "StartFontMetrics 2.0\nFontName X\n";
+    struct Case { const char* what; std::string text; int rc; };
+    const std::vector<Case> cases = {
+        {"no StartFontMetrics", "FontName X\nEndFontMetrics\n", AfmParseError},
+        {"empty input", "", AfmEarlyEof},
+        {"bad number", head + "StartCharMetrics 1\nC 65 ; WX 6x0 ; N A ;\nEndCharMetrics\nEndFontMetrics\n",
+         AfmParseError},
+        {"count beyond the input", head + "StartCharMetrics 2000000000\nC 65 ;\nEndCharMetrics\nEndFontMetrics\n",
+         AfmEarlyEof},
+        {"negative count", head + "StartKernPairs -3\nEndKernPairs\nEndFontMetrics\n", AfmParseError},
+        {"section never closed", head + "StartKernPairs 1\nKPX A B -1\nEndFontMetrics\n", AfmEarlyEof},
+        {"pair without amount", head + "StartKernPairs 1\nKPX A B\nEndKernPairs\nEndFontMetrics\n",
+         AfmParseError},
+        {"more parts than given", head + "StartComposites 1\nCC A 5 ; PCC B 0 0 ;\nEndComposites\nEndFontMetrics\n",
+         AfmParseError},
+        {"part not PCC", head + "StartComposites 1\nCC A 1 ; XX B 0 0 ;\nEndComposites\nEndFontMetrics\n",
+         AfmParseError},
+        {"two character sections",
+         head + "StartCharMetrics 0\nEndCharMetrics\nStartCharMetrics 0\nEndCharMetrics\nEndFontMetrics\n",
+         AfmParseError},
+        {"number out of int range", head + "CapHeight 1e12\nEndFontMetrics\n", AfmParseError},
+        {"ligature without name", head + "StartCharMetrics 1\nC 1 ; N f ; L i ;\nEndCharMetrics\nEndFontMetrics\n",
+         AfmParseError},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        FontInfoPtr fi = parseText(c.text, rc);
+        EXPECT_EQ(rc, c.rc) << c.what;
+        EXPECT_EQ(fi, nullptr) << c.what;
+    }
+}
+
+TEST(AfmParser, SkipsUnknownKeysAndComments) {
+    int rc = -1;
+    FontInfoPtr fi = parseText(
+        "StartFontMetrics 3.0\nComment FontName Wrong\nMetricsSets 0\nFontName Right\nIsBaseFont true\n"
+        "StartCharMetrics 1\nComment inside\nC 65 ; WX 500 ; N A ; XY 1 2 ;\nEndCharMetrics\nEndFontMetrics\n",
+        rc);
+    ASSERT_EQ(rc, AfmOk);
+    EXPECT_STREQ(fi->gfi->fontName, "Right");
+    ASSERT_EQ(fi->numOfChars, 1);
+    EXPECT_EQ(fi->cmi[0].wx, 500);
+}
+
+TEST(AfmParser, RejectsBadArguments) {
+    XpFontInfo* fi = nullptr;
+    EXPECT_EQ(parseFile(nullptr, &fi, AfmAll), AfmBadArgument);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(parseFile(f, nullptr, AfmAll), AfmBadArgument);
+    std::fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AfmTestSupport.hpp"
+#include "afm/CmdLineAcceptor.hpp"
+#include "afm/FileSwap.hpp"
+#include "afm/MetricConverter.hpp"
+
+using namespace afmtest;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    for (const std::string& l : linesOf(text)) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+// Converts text as the file font.afm in dir; answers the result code and
+// leaves the file's new content in out.
+int convert(const TempDir& dir, const std::string& text, std::string& out) {
+    std::string path = dir / "font.afm";
+    writeFile(path, text);
+    int rc = MetricConverter::ConvertAFM(DirEntry(String(path)));
+    out = readFile(path);
+    return rc;
+}
+
+TEST(ConvertAFM, RewritesASloppyFileIntoCanonicalForm) {
+    TempDir dir;
+    std::string out;
+    ASSERT_EQ(convert(dir, readFile(fixture("sloppy.afm")), out), MetricOk);
+    EXPECT_EQ(out, readFile(fixture("sloppy.expected.afm")));
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
+}
+
+TEST(ConvertAFM, HeaderAndKerningRules) {
+    const std::string names = "FontName F\nFullName F F\nFamilyName F\n";
+    const std::string chars = "StartCharMetrics 1\nC 1 ; WX 1 ; N a ;\nEndCharMetrics\n";
+    struct Case {
+        const char* what;
+        std::string header;  // after the three names
+        std::string tail;    // after the character metrics
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", "", "", {"ItalicAngle 0", "Notice none", "IsFixedPitch false", "Version 001.000",
+                              "EncodingScheme FontSpecific"},
+         {"StartKernData"}},
+        {"two-word encoding key", "Encoding Scheme AdobeStandardEncoding\n", "",
+         {"EncodingScheme AdobeStandardEncoding"}, {}},
+        {"both descender forms", "Descender -210\nDescent -200\n", "", {"Descender -210", "Descent -200"},
+         {"Descender -200"}},
+        {"ascent only", "ascent 800\n", "", {"Ascender 800"}, {"ascent 800"}},
+        {"tabs and runs of blanks", "Notice\t  Free   to use\n", "", {"Notice Free to use"}, {}},
+        {"kerning without pairs", "", "StartKernData\nStartTrackKern 1\nTrackKern 1 2 3 4 5\nEndTrackKern\nEndKernData\n",
+         {"StartKernData", "StartKernPairs 0", "EndKernPairs", "EndKernData"}, {"TrackKern 1 2 3 4 5"}},
+        {"pairs up to the first end line", "",
+         "StartKernData\nStartKernPairs 3\nKPX a b -1\nKP a c -2 0\nKPX b a -3\nEndKernPairs\n"
+         "KPX c c -9\nEndKernData\nStartComposites 1\nCC x 1 ; PCC a 0 0 ;\nEndComposites\n",
+         {"StartKernPairs 2", "KPX a b -1", "KPX b a -3"}, {"KP a c -2 0", "KPX c c -9", "StartComposites 1"}},
+        {"kerning keywords in any case", "", "startkerndata\nstartkernpairs 1\nKPX a a -4\nendkernpairs\n",
+         {"StartKernPairs 1", "KPX a a -4"}, {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_EQ(convert(dir, "StartFontMetrics 3.0\n" + names + c.header + chars + c.tail + "EndFontMetrics\n", out),
+                  MetricOk)
+            << c.what;
+        for (const std::string& l : c.present) EXPECT_TRUE(hasLine(out, l)) << c.what << ": " << l << "\n" << out;
+        for (const std::string& l : c.absent) EXPECT_FALSE(hasLine(out, l)) << c.what << ": " << l << "\n" << out;
+        EXPECT_EQ(linesOf(out).back(), "EndFontMetrics") << c.what;
+    }
+}
+
+TEST(ConvertAFM, UnusableHeadersLeaveTheFileAlone) {
+    struct Case { const char* what; std::string text; int rc; };
+    const std::string chars = "StartCharMetrics 1\nC 1 ; WX 1 ; N a ;\nEndCharMetrics\nEndFontMetrics\n";
+    const std::vector<Case> cases = {
+        {"no FontName", "StartFontMetrics 2.0\nFullName F\nFamilyName F\n" + chars, MetricNoFontName},
+        {"no FullName", "StartFontMetrics 2.0\nFontName F\nFamilyName F\n" + chars, MetricNoFullName},
+        {"no FamilyName", "StartFontMetrics 2.0\nFontName F\nFullName F\n" + chars, MetricNoFamilyName},
+        {"FontName without value", "StartFontMetrics 2.0\nFontName\nFullName F\nFamilyName F\n" + chars,
+         MetricNoFontName},
+        {"lower-case first line", "startfontmetrics 2.0\nFontName F\nFullName F\nFamilyName F\n" + chars,
+         MetricUnusableInput},
+        {"StartFontMetrics without value", "StartFontMetrics\nFontName F\nFullName F\nFamilyName F\n" + chars,
+         MetricUnusableInput},
+        {"empty file", "", MetricUnusableInput},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(convert(dir, c.text, out), c.rc) << c.what;
+        EXPECT_EQ(out, c.text) << c.what;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"}) << c.what;
+    }
+}
+
+TEST(ConvertAFM, FilesThatCannotBeOpened) {
+    TempDir dir;
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "missing.afm"))), MetricCannotRead);
+    EXPECT_TRUE(listDir(dir.path()).empty());
+
+    // The temporary file's name is taken by a directory.
+    std::string text = readFile(fixture("sloppy.afm"));
+    writeFile(dir / "font.afm", text);
+    ASSERT_EQ(::mkdir((dir / "font.tmp").c_str(), 0700), 0);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "font.afm"))), MetricCannotWrite);
+    EXPECT_EQ(readFile(dir / "font.afm"), text);
+}
+
+int failingSecondMove(const DirEntry& from, const DirEntry& to) {
+    if (from.GetExtension() == "tmp") return 1;
+    return from.MoveTo(to);
+}
+
+TEST(ConvertAFM, FailedSwapPutsTheOldContentBack) {
+    TempDir dir;
+    writeFile(dir / "font.afm", "old");
+    writeFile(dir / "font.tmp", "new");
+    EXPECT_EQ(kestrel::replaceWithTemp(DirEntry(String(dir / "font.afm")), DirEntry(String(dir / "font.tmp")),
+                                       failingSecondMove),
+              MetricCannotReplace);
+    EXPECT_EQ(readFile(dir / "font.afm"), "old");
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
+
+    writeFile(dir / "font.tmp", "new");
+    EXPECT_EQ(kestrel::replaceWithTemp(DirEntry(String(dir / "font.afm")), DirEntry(String(dir / "font.tmp"))),
+              MetricOk);
+    EXPECT_EQ(readFile(dir / "font.afm"), "new");
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
+}
+
+TEST(CmdLineAcceptor, FindsIgnoringCaseAndHandsOutTheRestInOrder) {
+    CmdLineAcceptor acc;
+    acc.Append(new StringPair("FontName", "A"));
+    acc.Append(new StringPair("Comment", "one"));
+    acc.Append(new StringPair("fontname", "B"));
+    acc.Append(new StringPair("Weight", "bold"));
+    StringPair* first = acc.Find("FONTNAME");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->second, "A");
+    StringPair* second = acc.Find("FontName");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->second, "B");
+    EXPECT_EQ(acc.Find("fontname"), nullptr);
+    EXPECT_EQ(acc.Find("Font"), nullptr);  // the whole key must match
+    EXPECT_EQ(acc.GetRemains(), String("Comment one\nWeight bold\n"));
+    EXPECT_EQ(acc.GetRemains(), String(""));
+    EXPECT_EQ(first->first, "FontName");  // handed-out pairs live as long as the acceptor
+}
+
+}  // namespace
