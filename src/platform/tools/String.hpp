@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tools/Export.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,7 @@
 // that finds nothing answers String::NotFound. Tokens are the pieces between
 // single separator characters, counted from 0; a token that is not there
 // reads as the empty string.
-class String {
+class KESTREL_EXPORT String {
 public:
     static constexpr std::size_t NotFound = std::string::npos;
 
@@ -104,4 +106,4 @@ using StringList = std::vector<String>;
 
 // Makes a shell word of text: text made only of characters that no shell
 // treats specially stays as it is, anything else is single-quoted.
-String ShellQuote(const String& text);
+KESTREL_EXPORT String ShellQuote(const String& text);
