@@ -2,7 +2,6 @@
 
 #include "ConsoleOwner.hpp"
 #include "platform/printer/XpDefaults.hpp"
-#include "platform/tools/DirEntry.hpp"
 #include "registry/PrinterRegistry.hpp"
 
 int ListRegistry(std::FILE* out) {

@@ -1,0 +1,70 @@
+// The administration program's listing on the demonstration installation.
+
+#include "profile/TestFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+using testfiles::readFile;
+using testfiles::TempDir;
+using testfiles::writeFile;
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+ProgramRun run(const std::string& command) {
+    ProgramRun r{-1, {}};
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string program() {
+    const char* build = std::getenv("KESTREL_BUILD_DIR");
+    return build ? std::string(build) + "/programs/kestrel-admin" : std::string();
+}
+
+}  // namespace
+
+TEST(ListProgram, ListsTheDemoInstallationWithoutWritingIt) {
+    std::string exe = program();
+    if (exe.empty() || !std::filesystem::exists(exe)) GTEST_SKIP() << "kestrel-admin is not built";
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    TempDir dir;
+    std::filesystem::copy(std::string(source) + "/demo/xprinter", dir.file("xprinter"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir.file("home"));
+    std::string before = readFile(dir.file("xprinter/Xpdefaults"));
+
+    ProgramRun r = run("XPPATH='" + dir.file("xprinter") + "' HOME='" + dir.file("home") + "' '" + exe + "' --list");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Default printer: Laser : lp0=lp -d lp0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Printers:\n"
+                         "  Laser : lp0 (lp -d lp0)\n"
+                         "  ColorJet : lp1 (lp -d lp1)\n"
+                         "  Office : lp1 (lp -d lp1)\n"),
+              std::string::npos)
+        << r.out;
+    if (std::filesystem::exists(dir.file("xprinter/ppds/KESTREL_LASER.PPD"))) {
+        EXPECT_NE(r.out.find("  Kestrel LaserWriter 600 (KESTREL_LASER)\n"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(readFile(dir.file("xprinter/Xpdefaults")), before);
+
+    ProgramRun missing = run("XPPATH='" + dir.file("none") + "' HOME='" + dir.file("home") + "' '" + exe + "' --list 2>&1");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find(dir.file("none")), std::string::npos) << missing.out;
+}
