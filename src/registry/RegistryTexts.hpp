@@ -11,7 +11,7 @@ constexpr int TitleError = 1038;           // title of the registry's errors
 constexpr int RemoveUnusedDriver = 1058;   // confirmation: remove a driver no printer uses
 constexpr int RemoveUsedDriver = 1062;     // confirmation: remove a driver and its printers
 constexpr int DefaultPrinterDriver = 1063; // error: the default printer's driver stays
-constexpr int NameTaken = 1064;            // error: a printer named "%s" already exists
-constexpr int NameInvalid = 1065;          // error: "%s" cannot be a printer name
+constexpr int NameTaken = 1068;            // error: a printer named "%s" already exists
+constexpr int NameInvalid = 1069;          // error: "%s" cannot be a printer name
 
 }  // namespace RegistryText

@@ -177,11 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         Rename{"the default printer", "Laser", String("Main"), {}, {"Color", "Office", "Main"},
                {"Color", "Office", "Main"}, "Main,KESTREL_LASER PostScript,lp0"},
         Rename{"another printer's name is refused", "Color", String("Office"),
-               {{Interaction::Error, 1064, 1038, {"Office"}, false}}, kUnchanged, kUnchanged, kDefaultDevice},
+               {{Interaction::Error, 1068, 1038, {"Office"}, false}}, kUnchanged, kUnchanged, kDefaultDevice},
         Rename{"a name the file cannot hold is refused", "Color", String("a=b"),
-               {{Interaction::Error, 1065, 1038, {"a=b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice},
+               {{Interaction::Error, 1069, 1038, {"a=b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice},
         Rename{"a name holding the separator is refused", "Color", String("a : b"),
-               {{Interaction::Error, 1065, 1038, {"a : b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice}),
+               {{Interaction::Error, 1069, 1038, {"a : b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice}),
     [](const testing::TestParamInfo<Rename>& p) { return "case" + std::to_string(p.index); });
 
 TEST_F(RegistryTest, RenameKeepsOnlyDriverAndPort) {
