@@ -20,7 +20,8 @@ public:
     // Turns a profile name and a location into a file path, NUL-terminated
     // in buffer. The rule:
     //  - A location beginning with "?" is the user's own place: the file is
-    //    "<home>/.<name>rc" in the user's home directory (OSecurity). What
+    //    "<dir>/.<name>rc" in the user's directory, which is the home
+    //    directory (OSecurity) unless setUserDirectory named another. What
     //    follows the "?" (such as "#" and a quoted product label) only
     //    labels the request and does not change the path.
     //  - Any other non-empty location is a directory: "<location>/<name>rc".
@@ -28,6 +29,9 @@ public:
     // Answers false (buffer emptied when it has room) when the name is empty,
     // the home directory is unknown or the path does not fit.
     static bool getProfileName(char* buffer, std::uint32_t size, const char* name, const char* location);
+    // The directory "?" locations resolve to; empty restores the home
+    // directory. For programs that keep per-user settings elsewhere, and tests.
+    static void setUserDirectory(const String& directory);
 
     // Opens a profile for reading; answers false when it cannot be read.
     // Options are accepted and unused.
