@@ -4,6 +4,8 @@
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 
+class Window;
+
 // Result codes of the metric conversions; 0 is success.
 enum MetricResult {
     MetricOk = 0,
@@ -26,4 +28,7 @@ public:
     // Renumbers the AFM file's characters by the encoding of the Type 1 font
     // file it belongs to, taken from Ghostscript or else from the font file.
     static int ConvertEncoding(const DirEntry& afmFile, const DirEntry& fontFile);
+    // Shows the error box for a result code 1-7 over parent, naming
+    // fileName; any other code shows nothing.
+    static void ShowError(Window* parent, int code, const String& fileName);
 };

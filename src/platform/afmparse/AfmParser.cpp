@@ -102,6 +102,17 @@ bool toHexCode(string_view word, int& out) {
     return true;
 }
 
+// The keys a character metric line may begin with: its fields come in any
+// order.
+bool isCharKey(string_view key) {
+    static const string_view keys[] = {"C", "CH", "WX", "W0X", "W1X", "WY", "W0Y", "W1Y",
+                                       "W", "W0", "W1", "VV", "N", "B", "L"};
+    for (string_view k : keys) {
+        if (key == k) return true;
+    }
+    return false;
+}
+
 char* copyString(string_view s) {
     char* p = static_cast<char*>(std::malloc(s.size() + 1));
     if (!p) return nullptr;
@@ -172,8 +183,8 @@ private:
     int headerLine(string_view key, string_view rest);
     int setString(char*& field, string_view rest);
     // Counts the lines up to the section's End line whose first word is one
-    // of the entry keys (any word but Comment when none are given); fails
-    // when the End line never comes.
+    // of the entry keys (any key of a character line when none are given);
+    // fails when the End line never comes.
     int measure(string_view endKey, std::initializer_list<string_view> entryKeys, int& entries) const;
     static bool isEntry(string_view key, std::initializer_list<string_view> entryKeys);
     int declaredCount(string_view rest) const;
@@ -241,7 +252,7 @@ int Parser::headerLine(string_view key, string_view rest) {
 }
 
 bool Parser::isEntry(string_view key, std::initializer_list<string_view> entryKeys) {
-    if (entryKeys.size() == 0) return !key.empty() && key != "Comment";
+    if (entryKeys.size() == 0) return isCharKey(key);
     for (string_view k : entryKeys) {
         if (key == k) return true;
     }
@@ -520,12 +531,15 @@ int Parser::run() {
     return AfmEarlyEof;
 }
 
-// Reads the stream to its end and cuts the text into lines at LF, CR-LF or CR.
+// Reads the stream to its end and cuts the text into lines at LF, CR-LF or
+// CR; false on a read error or a NUL byte.
 bool readLines(std::FILE* stream, std::string& text, std::vector<string_view>& lines) {
     char buf[8192];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, stream)) > 0) text.append(buf, n);
     if (std::ferror(stream)) return false;
+    // AFM files are text; a NUL byte would cut the names copied from them.
+    if (text.find('\0') != std::string::npos) return false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n' && text[i] != '\r') continue;
@@ -544,7 +558,7 @@ int parseFile(std::FILE* stream, XpFontInfo** fontInfo, int flags) {
     try {
         std::string text;
         std::vector<string_view> lines;
-        if (!readLines(stream, text, lines)) return AfmEarlyEof;
+        if (!readLines(stream, text, lines)) return AfmParseError;
         Parser parser(lines, flags);
         int rc = parser.run();
         if (rc == AfmOk) *fontInfo = parser.release();

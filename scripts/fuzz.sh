@@ -1,0 +1,42 @@
+#!/bin/sh
+# Builds the libFuzzer targets in a build directory of their own (argument,
+# default build-fuzz) and runs each for FUZZ_SECONDS seconds (default 30) on
+# a copy of its seed corpus in a temporary directory, so nothing is written
+# into the repository. Exits non-zero when a target finds a crash, a leak or
+# an undefined operation; the input that did it is kept and its path printed.
+set -eu
+
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+targets="fuzz_parsefile fuzz_convertafm fuzz_encoding"
+
+CC=clang CXX=clang++ cmake -S "$src" -B "$build" \
+    -DKESTREL_FUZZ=ON -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=OFF
+# shellcheck disable=SC2086
+cmake --build "$build" --target $targets -j"$(nproc)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-fuzz-run-XXXXXX")
+failed=""
+for target in $targets; do
+    mkdir -p "$work/$target/corpus" "$work/$target/tmp"
+    cp "$src/fuzz/corpus/$target/"* "$work/$target/corpus/"
+    echo "== $target: $seconds s"
+    if ! TMPDIR="$work/$target/tmp" "$build/fuzz/$target" \
+            -max_total_time="$seconds" -detect_leaks=1 -print_final_stats=1 \
+            -artifact_prefix="$work/$target/" "$work/$target/corpus" \
+            >"$work/$target/log" 2>&1; then
+        tail -n 40 "$work/$target/log"
+        echo "== $target FAILED; input and log kept in $work/$target" >&2
+        failed="$failed $target"
+    else
+        grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$work/$target/log" || true
+    fi
+done
+
+if [ -n "$failed" ]; then
+    echo "fuzzing failed:$failed" >&2
+    exit 1
+fi
+rm -rf "$work"
+echo "fuzzing: no crash or leak found"
