@@ -55,12 +55,12 @@ TEXTS = {
     1005: 0, 1006: 0, 1007: 0, 1009: 0, 1010: 0, 1011: 0, 1012: 0,
     1013: 1, 1014: 1, 1015: 1, 1016: 1, 1017: 1,
     1019: 2, 1020: 2, 1021: 2,
-    1022: 0, 1023: 1, 1024: 1, 1031: 0,
+    1022: 0, 1031: 0,
     1032: 0, 1033: 0, 1034: 0, 1035: 0, 1036: 0, 1037: 0, 1038: 0,
     1040: 0, 1041: 0, 1042: 0, 1043: 0, 1044: 0, 1045: 0, 1046: 0,
     1049: 0, 1050: 0, 1051: 0, 1052: 0, 1053: 2, 1054: 0, 1055: 0,
     1057: 0, 1058: 0, 1059: 0, 1060: 0, 1061: 0, 1062: 0, 1063: 0,
-    1064: 1, 1066: 0, 1067: 0,
+    1064: 1, 1066: 0, 1067: 0, 1068: 1, 1069: 1,
     1201: 0, 1202: 0, 1204: 0, 1210: 0,
     1301: 0, 1302: 0, 1303: 0, 1304: 0, 1305: 0, 1306: 0, 1307: 0,
     1350: 1,
@@ -605,9 +605,9 @@ def check(res, directory):
             faults.append(f"{where}: text {num} holds a '%' that is not \"%s\"")
     if 15 in res.strings and len(res.strings[15][0]) < 1:
         faults.append(f"{res.strings[15][1]}: the entry separator 15 must not be empty")
-    if 15 in res.strings and 1024 in res.strings:
-        if f'"{res.strings[15][0]}"' not in res.strings[1024][0]:
-            faults.append(f"{res.strings[1024][1]}: text 1024 must name the entry separator (text 15) in quotes")
+    if 15 in res.strings and 1069 in res.strings:
+        if f'"{res.strings[15][0]}"' not in res.strings[1069][0]:
+            faults.append(f"{res.strings[1069][1]}: text 1069 must name the entry separator (text 15) in quotes")
     for num in sorted(PICTURES):
         if num not in res.pictures:
             faults.append(f"picture {num} is missing")
