@@ -1,0 +1,235 @@
+#include "support/PrivateCups.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* Cupsd = "/usr/sbin/cupsd";
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool canConnect(const std::string& socketPath) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+PrivateCups::~PrivateCups() { Stop(); }
+
+bool PrivateCups::Start(std::string& error) {
+    if (IsRunning()) return true;
+    if (::access(Cupsd, X_OK) != 0) {
+        error = std::string(Cupsd) + " is not installed";
+        return false;
+    }
+    char tmpl[] = "/tmp/kestrel-cups-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+        return false;
+    }
+    m_dir = tmpl;
+    m_socket = m_dir + "/cups.sock";
+    // Filters and backends run as user lp: the directories must be
+    // traversable by it, and the output directory writable.
+    ::chmod(m_dir.c_str(), 0755);
+    for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp", "out"}) {
+        std::string d = m_dir + "/" + sub;
+        ::mkdir(d.c_str(), 0755);
+    }
+    ::chmod((m_dir + "/tmp").c_str(), 01777);
+    ::chmod((m_dir + "/out").c_str(), 01777);
+
+    std::ostringstream conf;
+    conf << "Listen " << m_socket << "\n"
+         << "LogLevel warn\n"
+         << "Browsing No\n"
+         << "WebInterface No\n"
+         << "DefaultAuthType None\n"
+         << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+         << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+         << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    std::ostringstream files;
+    files << "ServerRoot " << m_dir << "/conf\n"
+          << "RequestRoot " << m_dir << "/spool\n"
+          << "CacheDir " << m_dir << "/cache\n"
+          << "StateDir " << m_dir << "/state\n"
+          << "TempDir " << m_dir << "/tmp\n"
+          << "AccessLog " << m_dir << "/log/access_log\n"
+          << "ErrorLog " << m_dir << "/log/error_log\n"
+          << "PageLog " << m_dir << "/log/page_log\n"
+          << "FileDevice Yes\n";
+    const std::string confPath = m_dir + "/conf/cupsd.conf";
+    const std::string filesPath = m_dir + "/conf/cups-files.conf";
+    if (!writeFile(confPath, conf.str()) || !writeFile(filesPath, files.str())) {
+        error = "cannot write the scheduler's configuration in " + m_dir;
+        Stop();
+        return false;
+    }
+
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::string("fork: ") + std::strerror(errno);
+        Stop();
+        return false;
+    }
+    if (pid == 0) {
+        // Ends with the test process, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
+        int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+        }
+        ::execl(Cupsd, Cupsd, "-f", "-c", confPath.c_str(), "-s", filesPath.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    m_pid = pid;
+    return WaitUntilAnswering(error);
+}
+
+bool PrivateCups::WaitUntilAnswering(std::string& error) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            error = "cupsd ended at start-up: " + ErrorLog();
+            Stop();
+            return false;
+        }
+        if (canConnect(m_socket)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error = "cupsd did not answer on " + m_socket + ": " + ErrorLog();
+    Stop();
+    return false;
+}
+
+void PrivateCups::Stop() {
+    if (m_exported) {
+        if (m_hadServer) ::setenv("CUPS_SERVER", m_oldServer.c_str(), 1);
+        else ::unsetenv("CUPS_SERVER");
+        m_exported = false;
+    }
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int status = 0;
+        for (;;) {
+            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid || (r < 0 && errno != EINTR)) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_pid = -1;
+    }
+    if (!m_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        m_dir.clear();
+    }
+}
+
+void PrivateCups::ExportServer() {
+    if (!m_exported) {
+        const char* old = std::getenv("CUPS_SERVER");
+        m_hadServer = old != nullptr;
+        m_oldServer = old ? old : "";
+        m_exported = true;
+    }
+    ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
+}
+
+std::string PrivateCups::OutputFile(const std::string& queue) const {
+    return m_dir + "/out/" + queue + ".prn";
+}
+
+std::string PrivateCups::ErrorLog() const {
+    std::ifstream in(m_dir + "/log/error_log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& output) const {
+    output.clear();
+    if (argv.empty()) return -1;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fds[0], buffer, sizeof buffer)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool PrivateCups::AddQueue(const std::string& name, std::string& error) {
+    std::string output;
+    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-m",
+                        "drv:///sample.drv/generic.ppd"},
+                       output);
+    if (rc != 0) {
+        error = "lpadmin -p " + name + " failed (" + std::to_string(rc) + "): " + output;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A print scheduler of the test's own: cupsd in the foreground with its
+// configuration, spool, cache, state, log and output directories in a fresh
+// temporary directory, listening only on a unix socket there (no network
+// port). Queues write their jobs into files of the output directory.
+//
+// ExportServer points the CUPS client programs of this process and of its
+// children at the private socket (CUPS_SERVER); Stop restores the old value,
+// ends the scheduler and removes the directory. The destructor stops it too,
+// and the scheduler is set to get SIGTERM when the test process dies, so it
+// never outlives the tests. The machine's own scheduler is never touched.
+class PrivateCups {
+public:
+    PrivateCups() = default;
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // Starts the scheduler and waits until it answers. False, with the
+    // reason in error, when it could not be started.
+    bool Start(std::string& error);
+    void Stop();
+    bool IsRunning() const { return m_pid > 0; }
+
+    // Sets CUPS_SERVER to the private socket (remembering the old value).
+    void ExportServer();
+
+    // Adds an enabled queue whose jobs go to OutputFile(name), with the
+    // generic PostScript driver (a raw queue writes nothing to a file).
+    bool AddQueue(const std::string& name, std::string& error);
+
+    const std::string& Directory() const { return m_dir; }
+    const std::string& Socket() const { return m_socket; }
+    std::string OutputFile(const std::string& queue) const;
+    // The scheduler's error log, for failure messages.
+    std::string ErrorLog() const;
+
+    // Runs a program with CUPS_SERVER set to the private socket; answers
+    // its exit status (-1 when it could not run). Its output goes to
+    // output (standard output and standard error together).
+    int RunClient(const std::vector<std::string>& argv, std::string& output) const;
+
+private:
+    bool WaitUntilAnswering(std::string& error);
+
+    std::string m_dir;
+    std::string m_socket;
+    pid_t m_pid = -1;
+    bool m_exported = false;
+    bool m_hadServer = false;
+    std::string m_oldServer;
+};
