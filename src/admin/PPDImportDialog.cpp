@@ -1,0 +1,192 @@
+#include "admin/PPDImportDialog.hpp"
+
+#include "common/PathDialog.hpp"
+#include "common/ProgressDialog.hpp"
+#include "common/XpResId.hpp"
+#include "platform/osl/OSecurity.hpp"
+#include "platform/printer/PPDParser.hpp"
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/toolkit/Application.hpp"
+#include "platform/toolkit/MessBox.hpp"
+#include "platform/tools/Dir.hpp"
+#include "platform/tools/DirEntry.hpp"
+
+namespace {
+
+constexpr std::uint32_t RID_PPD_IMPORT = 1004;
+constexpr std::uint32_t STR_LOADING_PPD = 10;
+constexpr std::uint32_t STR_TITLE_CONFIRM = 1036;
+constexpr std::uint32_t STR_TITLE_ERROR = 1038;
+// "A driver file %s is installed already; replace it?"
+constexpr std::uint32_t STR_REPLACE_DRIVER = 1027;
+// "These drivers could not be copied: %s"
+constexpr std::uint32_t STR_COPY_FAILED = 1028;
+
+const char* const GROUP_ORVO = "OrvoPrinter";
+const char* const KEY_LAST_PPD_PATH = "LastPPDPath";
+const char* const DRIVER_DIRECTORY = "ppds";
+const char* const DRIVER_EXTENSION = "PPD";
+
+// The last source directory listed, remembered in the shared profile.
+String readLastPath() {
+    XpDefaults* profile = XpDefaults::getXpDefaults();
+    const String group = profile->GetGroup();
+    profile->SetGroup(GROUP_ORVO);
+    String path = profile->ReadKey(KEY_LAST_PPD_PATH);
+    profile->SetGroup(group);
+    return path;
+}
+
+void writeLastPath(const String& path) {
+    XpDefaults* profile = XpDefaults::getXpDefaults();
+    if (!XpDefaults::s_bWriteable) return;
+    const String group = profile->GetGroup();
+    profile->SetGroup(GROUP_ORVO);
+    profile->WriteKey(KEY_LAST_PPD_PATH, path);
+    profile->SetGroup(group);
+}
+
+// Where a first run starts looking: the user's home directory, else the
+// current directory.
+String firstSourceDirectory() {
+    String home;
+    if (OSecurity().getHomeDir(home) && DirEntry(home).IsDirectory()) return home;
+    return DirEntry::CurrentDir().Abs().GetFull();
+}
+
+// The top-level window of the window that has the focus, else fallback.
+Window* focusWindow(Window* fallback) {
+    for (Window* w : Application::GetWindows())
+        if (w->HasFocus()) return w->GetTopWindow();
+    return fallback;
+}
+
+bool isDriverExtension(const String& extension) {
+    return extension.EqualsIgnoreCase("PS") || extension.EqualsIgnoreCase("PPD");
+}
+
+}  // namespace
+
+PPDImportDialog::PPDImportDialog(Window* parent, const String& configDirectory)
+    : ModalDialog(parent, XpResId(RID_PPD_IMPORT)),
+      m_aConfigDirectory(configDirectory),
+      m_aOKBtn(this, XpResId(1)),
+      m_aCancelBtn(this, XpResId(2)),
+      m_aPathTxt(this, XpResId(9)),
+      m_aPathBox(this, XpResId(6)),
+      m_aSearchBtn(this, XpResId(3)),
+      m_aDriverTxt(this, XpResId(4)),
+      m_aDriverLB(this, XpResId(5)),
+      m_aPathGroup(this, XpResId(7)),
+      m_aDriverGroup(this, XpResId(8)),
+      m_aLoadingPPD(XpResString(STR_LOADING_PPD)) {
+    FreeResource();
+
+    String okText = Application::GetStandardText(StandardButton::OK);
+    okText.EraseAllChars('~');
+    String instructions = m_aDriverTxt.GetText();
+    instructions.SearchAndReplace("%s", okText);
+    m_aDriverTxt.SetText(instructions);
+
+    m_aOKBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
+    m_aCancelBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
+    m_aSearchBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
+    m_aPathBox.SetSelectHdl(LINK(this, PPDImportDialog, SelectHdl));
+
+    String last = readLastPath();
+    if (last.IsEmpty()) last = firstSourceDirectory();
+    m_aPathBox.InsertEntry(last);
+    m_aPathBox.SelectEntryPos(0);
+    Import(last);
+}
+
+PPDImportDialog::~PPDImportDialog() { ClearDriverList(); }
+
+void PPDImportDialog::ClearDriverList() {
+    m_aDriverLB.Clear();
+    m_aDriverPaths.clear();
+}
+
+void PPDImportDialog::Import(const String& path) {
+    if (m_aPathBox.GetEntryPos(path) == LISTBOX_ENTRY_NOTFOUND) m_aPathBox.InsertEntry(path);
+    m_aPathBox.SelectEntry(path);
+    writeLastPath(path);
+    ClearDriverList();
+
+    const DirEntry source = DirEntry(path).Abs();
+    const Dir files(source);
+
+    ProgressDialog progress(focusWindow(this), true, 0, 100);
+    progress.startOperation(m_aLoadingPPD);
+    // One step per file, so that any number of files fits the bar.
+    progress.setRange(0, static_cast<int>(files.Count()));
+    for (std::size_t i = 0; i < files.Count(); ++i) {
+        // Cancel stops the listing; what was found so far stays listed.
+        if (progress.isCancelled()) break;
+        const DirEntry& file = files[i];
+        if (!isDriverExtension(file.GetExtension())) continue;
+        progress.setValue(static_cast<int>(i));
+        progress.setFilename(file.GetName());
+        const String printerName = PPDParser::getPPDPrinterName(file.GetFull());
+        if (printerName.IsEmpty()) continue;
+        m_aDriverPaths.push_back(std::make_unique<String>(file.GetFull()));
+        const std::uint16_t pos = m_aDriverLB.InsertEntry(printerName);
+        m_aDriverLB.SetEntryData(pos, m_aDriverPaths.back().get());
+    }
+}
+
+std::vector<String> PPDImportDialog::CopySelectedDrivers() {
+    std::vector<String> failed;
+    DirEntry targetDir(m_aConfigDirectory);
+    targetDir += DRIVER_DIRECTORY;
+    for (std::uint16_t i = 0; i < m_aDriverLB.GetSelectEntryCount(); ++i) {
+        const auto* sourcePath =
+            static_cast<const String*>(m_aDriverLB.GetEntryData(m_aDriverLB.GetSelectEntryPos(i)));
+        if (!sourcePath) continue;
+        const DirEntry source(*sourcePath);
+        DirEntry target = targetDir + source.GetName();
+        target.SetExtension(DRIVER_EXTENSION);
+        // Importing a driver from the driver directory onto itself.
+        if (target.Abs() == source.Abs()) continue;
+        if (target.Exists()) {
+            QueryBox ask(this, WB_YES_NO | WB_DEF_NO, XpResId(STR_REPLACE_DRIVER), {target.GetFull()});
+            ask.SetTitle(XpResId(STR_TITLE_CONFIRM));
+            if (ask.Execute() != RET_YES) continue;
+        }
+        // CopyTo writes a temporary sibling and renames it into place, so a
+        // failure leaves no partial file and any installed driver as it was.
+        if (source.CopyTo(target) != 0) failed.push_back(source.GetFull());
+    }
+    return failed;
+}
+
+IMPL_LINK(PPDImportDialog, ClickBtnHdl, PushButton*, pButton) {
+    if (pButton == &m_aCancelBtn) {
+        EndDialog(RET_CANCEL);
+    } else if (pButton == &m_aOKBtn) {
+        const std::vector<String> failed = CopySelectedDrivers();
+        if (!failed.empty()) {
+            String list;
+            for (const String& f : failed) list += "\n" + f;
+            ErrorBox error(this, WB_OK | WB_DEF_OK, XpResId(STR_COPY_FAILED), {list});
+            error.SetTitle(XpResId(STR_TITLE_ERROR));
+            error.Execute();
+        }
+        EndDialog(RET_OK);
+    } else if (pButton == &m_aSearchBtn) {
+        PathDialog chooser(this);
+        // Open the chooser where the drivers are listed from now.
+        const String current = m_aPathBox.GetSelectEntry();
+        if (!current.IsEmpty() && DirEntry(current).IsDirectory()) chooser.SetPath(current);
+        if (chooser.Execute() == RET_OK) Import(chooser.GetPath());
+    }
+    return 0;
+}
+
+IMPL_LINK(PPDImportDialog, SelectHdl, ListBox*, pBox) {
+    if (pBox == &m_aPathBox) {
+        const String path = m_aPathBox.GetSelectEntry();
+        if (!path.IsEmpty()) Import(path);
+    }
+    return 0;
+}
