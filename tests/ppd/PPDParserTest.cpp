@@ -350,4 +350,30 @@ TEST(PPDParserFile, SharedParserFoundByDriverName) {
     ::unsetenv("XPPATH");
 }
 
+TEST(PPDParserFile, RepeatedOptionsKeepTheFirstDefinition) {
+    // Small keys are searched in place, large ones through an index: both
+    // keep file order and the first of repeated options.
+    kestrel::test::PpdTempDir dir;
+    for (int count : {5, 40}) for (bool repeat : {false, true}) {
+        std::string text = "*PPD-Adobe: \"4.3\"\n*DefaultMediaType: T3\n";
+        for (int i = 0; i < count; ++i)
+            text += "*MediaType T" + std::to_string(i) + ": \"first " + std::to_string(i) + "\"\n";
+        if (repeat)
+            text += "*MediaType T3: \"second 3\"\n*MediaType T0: \"second 0\"\n";
+        std::string path = dir.path() + "/repeat.ppd";
+        writeFile(path, text);
+        auto p = PPDParser::parseFile(String(path));
+        ASSERT_NE(p, nullptr);
+        const PPDKey* k = p->getKey(String("MediaType"));
+        ASSERT_EQ(k->getValueCount(), count) << count;
+        for (int i = 0; i < count; ++i) {
+            String option("T" + std::to_string(i));
+            EXPECT_EQ(k->getValue(i)->getOption(), option);
+            ASSERT_EQ(k->getValue(option), k->getValue(i));
+            EXPECT_EQ(k->getValue(i)->getCode(), String("first " + std::to_string(i)));
+        }
+        EXPECT_EQ(k->getDefaultValue(), k->getValue(3));
+    }
+}
+
 }  // namespace

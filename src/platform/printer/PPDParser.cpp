@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,11 +80,59 @@ const PPDValue* PPDKey::getValue(int n) const {
     return &m_aValues[static_cast<std::size_t>(n)];
 }
 
-const PPDValue* PPDKey::getValue(const String& option) const {
+const PPDValue* PPDKey::getValue(const String& option) const { return findValue(option.view()); }
+
+const PPDValue* PPDKey::findValue(std::string_view option) const {
+    if (!m_aIndex.empty()) {
+        auto it = m_aIndex.find(option);
+        return it == m_aIndex.end() ? nullptr : &m_aValues[it->second];
+    }
     for (const PPDValue& v : m_aValues)
-        if (v.m_aOption == option)
+        if (v.m_aOption.view() == option)
             return &v;
     return nullptr;
+}
+
+void PPDKey::buildIndex() {
+    // A repeated option keyword keeps its first definition; repeated main
+    // keywords without options ("*cupsFilter") all stay.
+    constexpr std::size_t kLinear = 12;
+    if (m_aValues.size() <= 1)
+        return;
+    if (m_aValues.size() <= kLinear) {
+        for (std::size_t i = 1; i < m_aValues.size();) {
+            bool dup = false;
+            if (!m_aValues[i].m_aOption.IsEmpty())
+                for (std::size_t j = 0; j < i && !dup; ++j)
+                    dup = m_aValues[j].m_aOption == m_aValues[i].m_aOption;
+            if (dup)
+                m_aValues.erase(m_aValues.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+        return;
+    }
+    bool dropped = false;
+    {
+        std::unordered_map<std::string_view, std::size_t> seen;
+        seen.reserve(m_aValues.size());
+        for (const PPDValue& v : m_aValues)
+            if (!v.m_aOption.IsEmpty() && !seen.emplace(v.m_aOption.view(), 0).second)
+                dropped = true;
+    }
+    if (dropped) {
+        std::vector<PPDValue> kept;
+        kept.reserve(m_aValues.size());
+        std::unordered_set<std::string> options;
+        for (PPDValue& v : m_aValues)
+            if (v.m_aOption.IsEmpty() || options.insert(v.m_aOption.str()).second)
+                kept.push_back(std::move(v));
+        m_aValues = std::move(kept);
+    }
+    // The views point into the values' own strings, which stay put from now.
+    m_aIndex.reserve(m_aValues.size());
+    for (std::size_t i = 0; i < m_aValues.size(); ++i)
+        m_aIndex.emplace(m_aValues[i].m_aOption.view(), i);
 }
 
 // ---------------------------------------------------------------------------
@@ -96,19 +146,18 @@ public:
     void finish();
 
 private:
-    struct RawConstraint {
-        std::string text;
-    };
+    // Views into m_aFiles, which keeps every file read until finish.
     struct RawDefault {
-        std::string key;
-        std::string option;
+        std::string_view key;
+        std::string_view option;
     };
 
     void statement(const ppd::Statement& st, const std::string& path, int depth);
     void include(std::string_view name, const std::string& path, int depth);
 
     PPDParser& m_rParser;
-    std::vector<RawConstraint> m_aConstraints;
+    std::deque<std::string> m_aFiles;
+    std::vector<std::string_view> m_aConstraints;
     std::vector<RawDefault> m_aDefaults;
     std::string m_aEncoding;
     std::string m_aNickName, m_aModelName, m_aShortNickName;
@@ -117,7 +166,7 @@ private:
 };
 
 bool PPDReader::readFile(const std::string& path, int depth) {
-    std::string data;
+    std::string& data = m_aFiles.emplace_back();
     if (!::readFile(path, data))
         return false;
     std::size_t pos = 0;
@@ -151,7 +200,7 @@ void PPDReader::statement(const ppd::Statement& st, const std::string& path, int
         break;
     case 'D':
         if (kw.size() > 7 && kw.starts_with("Default")) {
-            m_aDefaults.push_back({std::string(kw.substr(7)), std::string(st.value)});
+            m_aDefaults.push_back({kw.substr(7), st.value});
             return;
         }
         break;
@@ -232,7 +281,7 @@ void PPDReader::statement(const ppd::Statement& st, const std::string& path, int
             m_bHaveNickName = true;
             m_aNickName = std::string(st.value);
         } else if (kw == "NonUIConstraints") {
-            m_aConstraints.push_back({std::string(st.value)});
+            m_aConstraints.push_back(st.value);
             return;
         }
         break;
@@ -248,7 +297,7 @@ void PPDReader::statement(const ppd::Statement& st, const std::string& path, int
         break;
     case 'U':
         if (kw == "UIConstraints") {
-            m_aConstraints.push_back({std::string(st.value)});
+            m_aConstraints.push_back(st.value);
             return;
         }
         break;
@@ -257,13 +306,7 @@ void PPDReader::statement(const ppd::Statement& st, const std::string& path, int
     }
 
     PPDKey* key = m_rParser.getOrCreateKey(kw);
-    // A repeated option keyword keeps its first definition; repeated main
-    // keywords without options ("*cupsFilter") all stay.
-    if (!st.option.empty()) {
-        for (const PPDValue& v : key->m_aValues)
-            if (v.m_aOption.view() == st.option)
-                return;
-    }
+    // Repeated option keywords are dropped in finish.
     PPDValue& value = key->m_aValues.emplace_back();
     value.m_aOption = String(st.option);
     if (!st.translation.empty())
@@ -291,6 +334,7 @@ void PPDReader::finish() {
         fix(key->m_aTranslation);
         for (PPDValue& v : key->m_aValues)
             fix(v.m_aTranslation);
+        key->buildIndex();
     }
 
     // Defaults: the first *Default line of a key counts.
@@ -306,10 +350,9 @@ void PPDReader::finish() {
     }
 
     // Constraints: "*Key1 [Option1] *Key2 [Option2]".
-    for (const RawConstraint& c : m_aConstraints) {
+    for (std::string_view v : m_aConstraints) {
         std::string_view words[4];
         int n = 0;
-        std::string_view v = c.text;
         std::size_t i = 0;
         bool bad = false;
         while (i < v.size()) {
@@ -345,7 +388,7 @@ void PPDReader::finish() {
             ++w;
             const PPDValue* opt = nullptr;
             if (w < n && !words[w].starts_with('*')) {
-                opt = key->getValue(String(words[w]));
+                opt = key->findValue(words[w]);
                 if (!opt)
                     ok = false;  // names an option the key lacks: can never apply
                 ++w;

@@ -73,11 +73,16 @@ public:
 private:
     friend class PPDParser;
     friend class PPDReader;
+    const PPDValue* findValue(std::string_view option) const;
+    // Drops repeated options and indexes keys with many values.
+    void buildIndex();
+
     String m_aName;
     String m_aTranslation;
     String m_aDefaultOption;
     String m_aSection;
     std::vector<PPDValue> m_aValues;
+    std::unordered_map<std::string_view, std::size_t> m_aIndex;  // option -> position
     const PPDValue* m_pDefault = nullptr;
     double m_fOrder = 0.0;
     UIType m_eUIType = UIType::None;

@@ -1,0 +1,129 @@
+// PPD reading over the whole corpus of real PPD files from Debian's driver
+// packages: the driver catalogue rebuild (printer name of every file) and
+// the full parse of every file, each beside libcups' ppdOpenFile on the same
+// files, and the plain cost of reading the files' bytes.
+//
+// The corpus is extracted once into a temporary directory (several minutes
+// for every file the driver programs offer), or taken from the directory
+// named by KESTREL_PPD_CORPUS. Items per second are files per second.
+
+#include "platform/printer/PPDParser.hpp"
+
+#include "../tests/support/PpdCorpus.hpp"
+
+#include <benchmark/benchmark.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+#pragma GCC diagnostic pop
+
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+const std::vector<std::string>& corpus() {
+    static std::unique_ptr<kestrel::test::PpdTempDir> dir;
+    static const std::vector<std::string> files = [] {
+        using kestrel::test::PpdCorpus;
+        if (const char* env = std::getenv("KESTREL_PPD_CORPUS"); env && *env)
+            return PpdCorpus::filesIn(env);
+        dir = std::make_unique<kestrel::test::PpdTempDir>();
+        std::cerr << "extracting the PPD corpus into " << dir->path() << " ...\n";
+        std::vector<std::string> out = PpdCorpus::extract(PpdCorpus::sample(0), dir->path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return files;
+}
+
+void setCounters(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * corpus().size()));
+    state.counters["files"] = static_cast<double>(corpus().size());
+}
+
+void BM_NameScan(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string& f : corpus())
+            benchmark::DoNotOptimize(PPDParser::getPPDPrinterName(String(f)));
+    setCounters(state);
+}
+
+void BM_NameScan_libcups(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string& f : corpus()) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            ppd_file_t* ppd = ppdOpenFile(f.c_str());
+            if (ppd) {
+                benchmark::DoNotOptimize(String(ppd->nickname ? ppd->nickname : ""));
+                ppdClose(ppd);
+            }
+#pragma GCC diagnostic pop
+        }
+    setCounters(state);
+}
+
+void BM_FullParse(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string& f : corpus())
+            benchmark::DoNotOptimize(PPDParser::parseFile(String(f)));
+    setCounters(state);
+}
+
+void BM_FullParse_libcups(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string& f : corpus()) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            ppd_file_t* ppd = ppdOpenFile(f.c_str());
+            benchmark::DoNotOptimize(ppd);
+            if (ppd)
+                ppdClose(ppd);
+#pragma GCC diagnostic pop
+        }
+    setCounters(state);
+}
+
+// Opening every file and reading all of its bytes: the floor of any reader.
+void BM_ReadBytes(benchmark::State& state) {
+    std::vector<char> buf(1 << 16);
+    for (auto _ : state)
+        for (const std::string& f : corpus()) {
+            int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            while (::read(fd, buf.data(), buf.size()) > 0)
+                benchmark::DoNotOptimize(buf.data());
+            ::close(fd);
+        }
+    setCounters(state);
+}
+
+// Opening every file and reading its first 8 KiB, what the name scan reads
+// when the *NickName comes early.
+void BM_ReadFirst8K(benchmark::State& state) {
+    std::vector<char> buf(8192);
+    for (auto _ : state)
+        for (const std::string& f : corpus()) {
+            int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            benchmark::DoNotOptimize(::read(fd, buf.data(), buf.size()));
+            ::close(fd);
+        }
+    setCounters(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_NameScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameScan_libcups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullParse_libcups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFirst8K)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
