@@ -86,7 +86,8 @@ void DrawProgress(Window* window, const Point& origin, long gap, long blockWidth
                   std::uint16_t from, std::uint16_t to, std::uint16_t perBlock) {
     if (!window || perBlock == 0 || from >= to) return;
     const long limit = to > 10000 ? 10000 : to;
-    for (long k = from / perBlock; k * perBlock < limit; ++k) {
+    const long blocks = 10000 / perBlock;  // the last share may fall short of a block
+    for (long k = from / perBlock; k < blocks && k * perBlock < limit; ++k) {
         if (k * perBlock + perBlock <= from) continue;
         Point p{origin.X + k * (blockWidth + gap), origin.Y};
         window->DrawRect(Rectangle(p, Size{blockWidth, blockHeight}));

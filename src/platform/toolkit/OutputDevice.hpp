@@ -92,8 +92,9 @@ class Window;
 // counted from 0, stands for the hundredths k*perBlock up to (k+1)*perBlock
 // and lies at x = origin.X + k*(blockWidth+gap), y = origin.Y. The blocks
 // whose share begins in [from, to) are drawn; a block is drawn as soon as
-// its share is entered, so a partly reached block shows whole. No block past
-// 10000 hundredths is drawn.
+// its share is entered, so a partly reached block shows whole. There are
+// 10000 / perBlock blocks; the hundredths left over after the last one
+// belong to no block.
 KESTREL_EXPORT void DrawProgress(Window* window, const Point& origin, long gap,
                                  long blockWidth, long blockHeight,
                                  std::uint16_t from, std::uint16_t to, std::uint16_t perBlock);
