@@ -25,9 +25,12 @@ namespace afmtest {
 inline const char* const UrwDir = "/usr/share/fonts/type1/urw-base35";
 inline const char* const X11Type1Dir = "/usr/share/fonts/X11/Type1";
 
+// The fixtures: KESTREL_TEST_DATA, else the data folder beside this file's.
 inline std::string fixture(const std::string& name) {
     const char* data = std::getenv("KESTREL_TEST_DATA");
-    return std::string(data ? data : "tests/data") + "/afm/" + name;
+    if (data && *data) return std::string(data) + "/afm/" + name;
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../data/afm/" + name;
 }
 
 inline std::string readFile(const std::string& path) {
