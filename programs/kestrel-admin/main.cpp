@@ -1,13 +1,88 @@
+#include "AdminDialog.hpp"
 #include "ListRegistry.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return ListRegistry(stdout);
+namespace {
+
+void usage(std::FILE* out) {
+    std::fprintf(out,
+        "usage: kestrel-admin [--advanced] [--picture FILE]\n"
+        "       kestrel-admin --list\n"
+        "\n"
+        "Opens the printer administration dialog: add, remove, rename and connect\n"
+        "printers, choose the default printer, install and remove PPD drivers.\n"
+        "Closing the dialog writes the printer-defaults file.\n"
+        "\n"
+        "Options:\n"
+        "  --advanced      also show the button for the queue command settings\n"
+        "  --picture FILE  without a display, save the dialog's picture as FILE\n"
+        "                  (PNG) instead of the default place\n"
+        "  --list          print the printers, the default printer and the drivers\n"
+        "                  on the console, change nothing\n"
+        "  --help          show this text\n"
+        "\n"
+        "Environment:\n"
+        "  XPPATH                the printer configuration directory: it holds the\n"
+        "                        installation's printer-defaults file Xpdefaults and\n"
+        "                        the driver directory ppds/ (required)\n"
+        "  HOME                  a private copy $HOME/.Xpdefaults, when it exists, is\n"
+        "                        edited instead of $XPPATH/Xpdefaults\n"
+        "  KESTREL_RESOURCE_DIR  where the dialog texts and layouts are read from\n"
+        "                        (default: beside the library)\n"
+        "  DISPLAY, WAYLAND_DISPLAY\n"
+        "                        the display to open; without one the dialog is\n"
+        "                        saved as a picture and the program ends\n");
+}
+
+void explainMissingConfiguration() {
     std::fprintf(stderr,
-                 "usage: kestrel-admin --list\n"
-                 "  Lists the printers, the default printer and the installed drivers of the\n"
-                 "  printer-defaults file ($HOME/.Xpdefaults, else $XPPATH/Xpdefaults).\n");
-    return 2;
+        "kestrel-admin: no printer configuration is set up: XPPATH is not set.\n"
+        "\n"
+        "Set XPPATH to the printer configuration directory, the one that holds the\n"
+        "printer-defaults file Xpdefaults and the driver directory ppds/, e.g.\n"
+        "  XPPATH=/path/to/xprinter kestrel-admin\n"
+        "\n"
+        "To try the program on the bundled demo configuration (copied into a\n"
+        "directory of your own first), run from the source tree:\n"
+        "  bash scripts/demo.sh\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool advanced = false;
+    bool list = false;
+    const char* picture = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            usage(stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--advanced") == 0) {
+            advanced = true;
+        } else if (std::strcmp(arg, "--list") == 0) {
+            list = true;
+        } else if (std::strcmp(arg, "--picture") == 0 && i + 1 < argc) {
+            picture = argv[++i];
+        } else if (std::strncmp(arg, "--picture=", 10) == 0) {
+            picture = arg + 10;
+        } else {
+            std::fprintf(stderr, "kestrel-admin: unknown option %s\n\n", arg);
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (list)
+        return ListRegistry(stdout);
+    const char* xppath = std::getenv("XPPATH");
+    if (!xppath || !*xppath) {
+        explainMissingConfiguration();
+        return 1;
+    }
+    // Qt takes the arguments it knows; ours are read already.
+    int qtArgc = 1;
+    return RunAdminDialog(qtArgc, argv, advanced, picture);
 }

@@ -1,0 +1,110 @@
+#include "AdminDialog.hpp"
+
+#include "admin/XpDialog.hpp"
+#include "common/Language.hpp"
+#include "platform/toolkit/Application.hpp"
+#include "platform/toolkit/MessBox.hpp"
+#include "platform/toolkit/qt/InstallPresenter.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Chooses the window system: the one the environment names, falling back to
+// drawing off the screen when it cannot be reached, so that the program never
+// stops on a missing display.
+void choosePlatform() {
+    if (isSet("QT_QPA_PLATFORM"))
+        return;
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "kestrel-admin: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return;
+    }
+    setenv("QT_QPA_PLATFORM", isSet("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+}
+
+// While the dialog is built off the screen nobody can answer its questions:
+// each message is printed and answered with its preselected button (a
+// question about duplicate printers keeps them, No being preselected).
+class ConsoleAnswers : public ModalDriver {
+public:
+    short RunDialog(ModalDialog&) override { return RET_CANCEL; }
+    short RunMessBox(MessBox& box) override {
+        std::fprintf(stderr, "kestrel-admin: %s: %s\n", box.GetText().GetBuffer(), box.GetMessText().GetBuffer());
+        return box.GetDefaultResult();
+    }
+};
+
+// Where the picture goes when the caller names no file: the user's private
+// runtime directory, else a new private directory under /tmp (a fixed name
+// in a shared directory could be a link planted by someone else).
+std::string pictureLocation() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat st {};
+        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && access(runtime, W_OK) == 0)
+            return std::string(runtime) + "/kestrel-admin.png";
+    }
+    char pattern[] = "/tmp/kestrel-admin-XXXXXX";
+    if (const char* dir = mkdtemp(pattern))
+        return std::string(dir) + "/kestrel-admin.png";
+    return std::string();
+}
+
+int saveOffscreenPicture(bool advanced, const char* pictureFile) {
+    // Built without the presenter, so that its questions go to the console.
+    Presenter* presenter = Application::GetPresenter();
+    ConsoleAnswers answers;
+    Application::SetPresenter(nullptr);
+    ModalDriver* previous = Application::GetModalDriver();
+    Application::SetModalDriver(&answers);
+    XpDialog* dialog = XpDialog::Create(nullptr, advanced);
+    Application::SetModalDriver(previous);
+    Application::SetPresenter(presenter);
+
+    const std::string path = pictureFile && *pictureFile ? std::string(pictureFile) : pictureLocation();
+    bool saved = false;
+    if (path.empty())
+        std::fprintf(stderr, "kestrel-admin: found no place to save the dialog's picture\n");
+    else
+        saved = kestrel::qt::SaveWindowPicture(*dialog, String(path));
+    if (saved)
+        std::printf("The administration dialog cannot be shown without a display; its picture is in\n  %s\n",
+                    path.c_str());
+    // Closing the dialog writes the printer-defaults file, as after a run.
+    delete dialog;
+    return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFile) {
+    choosePlatform();
+    GetLanguage();
+    if (!kestrel::qt::InstallPresenter(argc, argv)) {
+        std::fprintf(stderr, "kestrel-admin: the window system cannot be started\n");
+        return 1;
+    }
+    int status = 0;
+    if (kestrel::qt::IsOffscreen()) {
+        if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+            std::fprintf(stderr, "kestrel-admin: the display cannot be opened\n");
+        status = saveOffscreenPicture(advanced, pictureFile);
+    } else {
+        XpDialog* dialog = XpDialog::Create(nullptr, advanced);
+        dialog->Execute();
+        // Deleting the dialog writes the printer-defaults file.
+        delete dialog;
+    }
+    kestrel::qt::UninstallPresenter();
+    return status;
+}

@@ -1,0 +1,246 @@
+#include "admin/XpDialog.hpp"
+
+#include "admin/AreYouSure.hpp"
+#include "admin/PPDImportDialog.hpp"
+#include "admin/QueryString.hpp"
+#include "common/XpResId.hpp"
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/toolkit/MessBox.hpp"
+#include "queues/AdvancedDialog.hpp"
+#include "queues/PortDialog.hpp"
+#include "registry/InstallationCheck.hpp"
+
+#include <cstdlib>
+
+namespace {
+
+// Texts of the dialog itself.
+constexpr std::uint32_t TEXT_SEPARATOR = 15;       // between a printer's name and its port
+constexpr std::uint32_t TEXT_NOT_WRITABLE = 1009;  // after the profile's path
+constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the private copy is used
+constexpr std::uint32_t TITLE_PROFILE = 1032;
+constexpr std::uint32_t TITLE_QUESTION = 1036;
+constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
+constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
+constexpr int TEXT_REMOVE_PRINTER = 1059;
+
+// The installation check's error: a box of its own, not tied to a window.
+void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
+    ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, XpResId(static_cast<std::uint32_t>(textId)), args);
+    aBox.SetTitle(XpResId(static_cast<std::uint32_t>(titleId)));
+    aBox.Execute();
+}
+
+String ConfigDirectory() {
+    const char* pPath = std::getenv("XPPATH");
+    return String(pPath ? pPath : "");
+}
+
+}  // namespace
+
+XpDialog* XpDialog::Create(Window* pParent, bool bAdvanced) { return new XpDialog(pParent, bAdvanced); }
+
+XpDialog::XpDialog(Window* pParent, bool bAdvanced)
+    : ModalDialog(pParent, XpResId(1000)),
+      m_aSeparator(XpResString(TEXT_SEPARATOR)),
+      m_aPrinterList(this, XpResId(5)),
+      m_aDefPrinterBtn(this, XpResId(2)),
+      m_aDriverList(this, XpResId(6)),
+      m_aAddBtn(this, XpResId(12)),
+      m_aImportBtn(this, XpResId(25)),
+      m_aRemDriverBtn(this, XpResId(26)),
+      m_aConnectBtn(this, XpResId(4)),
+      m_aConfigureBtn(this, XpResId(16)),
+      m_aRemPrinterBtn(this, XpResId(3)),
+      m_aRenameBtn(this, XpResId(17)),
+      m_aTestPageBtn(this, XpResId(20)),
+      m_aPrinterGroup(this, XpResId(7)),
+      m_aDriverGroup(this, XpResId(11)),
+      m_aDefaultGroup(this, XpResId(10)),
+      m_aDefPrinterText(this, XpResId(8)),
+      m_aDefPortText(this, XpResId(9)),
+      m_aProfileText(this, XpResId(14)),
+      m_aFontManageBtn(this, XpResId(23)),
+      m_aFontUpdateBtn(this, XpResId(22)),
+      m_aFetchBtn(this, XpResId(21)),
+      m_aAdvancedBtn(this, XpResId(24)),
+      m_aCancelBtn(this, XpResId(1)) {
+    FreeResource();
+    m_aFetchCaption = m_aFetchBtn.GetText();
+    // The installation check's warning is an error box without a parent.
+    setInstallationCheckReporter(&ShowInstallationError);
+    if (bAdvanced)
+        m_aAdvancedBtn.Show();
+    Init();
+}
+
+XpDialog::~XpDialog() {
+    // Writes every edit made since the profile was last written.
+    XpDefaults::release();
+}
+
+void XpDialog::Init() {
+    m_aRegistry.Load(true);
+
+    m_aRemPrinterBtn.Disable();
+
+    const String aProfile = XpDefaults::getProfileName();
+    String aLabel = XpResString(TEXT_PROFILE_LABEL) + aProfile;
+    const bool bWriteable = XpDefaults::s_bWriteable;
+    if (!bWriteable) {
+        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
+        aBox.SetMessTextId(TEXT_NOT_WRITABLE);
+        aBox.SetTitle(XpResId(TITLE_PROFILE));
+        aBox.Execute();
+        aLabel += " ";
+        aLabel += XpResString(TEXT_READ_ONLY);
+    }
+    m_aProfileText.SetText(aLabel);
+
+    m_aDriverList.Enable(bWriteable);
+    m_aDefPrinterBtn.Enable(bWriteable);
+    m_aConnectBtn.Enable(bWriteable);
+    m_aRenameBtn.Enable(bWriteable);
+    m_aConfigureBtn.Enable(bWriteable);
+    m_aAdvancedBtn.Enable(bWriteable);
+    m_aAddBtn.Enable(bWriteable && m_aDriverList.GetSelectEntryCount() > 0);
+    const bool bInstalled = isXPPATH(false);
+    m_aFontManageBtn.Enable(bInstalled);
+    m_aFontUpdateBtn.Enable(bInstalled);
+
+    m_aPrinterList.SetSelectHdl(LINK(this, XpDialog, SelectHdl));
+    m_aPrinterList.SetDoubleClickHdl(LINK(this, XpDialog, DoubleClickHdl));
+    m_aDriverList.SetSelectHdl(LINK(this, XpDialog, SelectHdl));
+    m_aDriverList.SetDoubleClickHdl(LINK(this, XpDialog, DoubleClickHdl));
+    for (PushButton* pButton : {&m_aDefPrinterBtn, &m_aAddBtn, &m_aImportBtn, &m_aRemDriverBtn, &m_aConnectBtn,
+                                &m_aConfigureBtn, &m_aRemPrinterBtn, &m_aRenameBtn, &m_aTestPageBtn,
+                                &m_aFontManageBtn, &m_aFontUpdateBtn, &m_aFetchBtn, &m_aAdvancedBtn})
+        pButton->SetClickHdl(LINK(this, XpDialog, ClickBtnHdl));
+
+    // With the private copy in use the fetch button merges the
+    // installation's defaults into it instead of making a copy.
+    m_aFetchBtn.SetText(XpDefaults::s_bPrivate ? XpResString(TEXT_FETCH_MERGE) : m_aFetchCaption);
+}
+
+IMPL_LINK(XpDialog, ClickBtnHdl, PushButton*, pButton) {
+    if (pButton == &m_aDefPrinterBtn) {
+        UpdateDefPrt();
+    } else if (pButton == &m_aAddBtn) {
+        AddDevice();
+    } else if (pButton == &m_aRemPrinterBtn) {
+        if (AreYouSure(this, TEXT_REMOVE_PRINTER))
+            RemDevice();
+    } else if (pButton == &m_aConnectBtn) {
+        ConnectDevice();
+    } else if (pButton == &m_aConfigureBtn) {
+        ConfigureDevice();
+    } else if (pButton == &m_aRenameBtn) {
+        RenameDevice();
+    } else if (pButton == &m_aTestPageBtn) {
+        PrintTestPage();
+    } else if (pButton == &m_aFetchBtn) {
+        FetchXpDefaults();
+    } else if (pButton == &m_aFontUpdateBtn) {
+        if (isXPPATH(true))
+            RunFontManager(true);
+    } else if (pButton == &m_aFontManageBtn) {
+        if (isXPPATH(true))
+            RunFontManager(false);
+    } else if (pButton == &m_aAdvancedBtn) {
+        RunQueueSettings();
+    } else if (pButton == &m_aImportBtn) {
+        InstallNewPPD();
+    } else if (pButton == &m_aRemDriverBtn) {
+        RemOtherDevice();
+    }
+    return 0;
+}
+
+IMPL_LINK(XpDialog, SelectHdl, ListBox*, pBox) {
+    if (pBox == &m_aPrinterList) {
+        // The default printer's line can never be removed. A profile that
+        // cannot be written keeps the button off as well: removing would do
+        // nothing after asking.
+        const String aPrefix = m_aRegistry.GetDefaultName() + m_aSeparator;
+        const bool bDefault = m_aPrinterList.GetSelectEntry().Compare(aPrefix, aPrefix.Len()) == 0;
+        m_aRemPrinterBtn.Enable(!bDefault && XpDefaults::s_bWriteable);
+    } else if (pBox == &m_aDriverList) {
+        m_aAddBtn.Enable(m_aDriverList.GetSelectEntryCount() > 0);
+    }
+    return 0;
+}
+
+IMPL_LINK(XpDialog, DoubleClickHdl, ListBox*, pBox) {
+    if (pBox == &m_aPrinterList)
+        UpdateDefPrt();
+    else if (pBox == &m_aDriverList)
+        AddDevice();
+    return 0;
+}
+
+IMPL_LINK(XpDialog, EndPrintHdl, void*, pArg) {
+    // The test page's end of print; nothing prints test pages yet.
+    m_pPrinter = nullptr;
+    return 0;
+}
+
+void XpDialog::FetchXpDefaults() {
+    // The fetch of the installation's defaults is not part of this build yet.
+}
+
+void XpDialog::PrintTestPage() {
+    // Test pages are not part of this build yet.
+}
+
+void XpDialog::InstallNewPPD() {
+    if (RunPPDImport(ConfigDirectory()) != 0)
+        UpdateOtherDevices();
+}
+
+// ---------------------------------------------------------------------
+// The registry's owner
+
+bool XpDialog::Ask(int nTextId, const std::vector<String>& rArgs) {
+    QueryBox aBox(this, WB_YES_NO | WB_DEF_NO, XpResId(static_cast<std::uint32_t>(nTextId)), rArgs);
+    aBox.SetTitle(XpResId(TITLE_QUESTION));
+    return aBox.Execute() != RET_NO;
+}
+
+bool XpDialog::Confirm(int nTextId) { return AreYouSure(this, nTextId); }
+
+void XpDialog::ShowError(int nTextId, int nTitleId, const std::vector<String>& rArgs, bool bNoParent) {
+    ErrorBox aBox(bNoParent ? nullptr : this, WB_OK | WB_DEF_OK, XpResId(static_cast<std::uint32_t>(nTextId)),
+                  rArgs);
+    aBox.SetTitle(XpResId(static_cast<std::uint32_t>(nTitleId)));
+    aBox.Execute();
+}
+
+void XpDialog::Prompt(int nLabelId, String& rText) {
+    String aLabel = XpResString(static_cast<std::uint32_t>(nLabelId));
+    QueryString aQuery(this, aLabel, rText);
+    aQuery.Execute();
+}
+
+void XpDialog::RunPortDialog(const String& rPrinter) {
+    String aPrinter(rPrinter);
+    PortDialog aDialog(this, aPrinter);
+    aDialog.Execute();
+}
+
+void XpDialog::RunSetupDialog(const String&) {
+    // The printer setup dialog is not part of this build yet.
+}
+
+void XpDialog::RunQueueSettings() {
+    AdvancedDialog aDialog(this);
+    aDialog.Execute();
+}
+
+short XpDialog::RunPPDImport(const String& rConfigDirectory) {
+    PPDImportDialog aDialog(this, rConfigDirectory);
+    return aDialog.Execute();
+}
+
+void XpDialog::RunFontManager(bool) {
+    // The font manager is not part of this build yet.
+}

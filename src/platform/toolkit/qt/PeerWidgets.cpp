@@ -1,0 +1,60 @@
+#include "platform/toolkit/qt/PeerWidgets.hpp"
+
+#include "platform/toolkit/Window.hpp"
+#include "platform/toolkit/qt/PainterDrawTarget.hpp"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTabBar>
+
+namespace kestrel::qt {
+
+DialogPeer::DialogPeer(QWidget* parent, std::function<void()> onUserClose)
+    : QDialog(parent), m_onUserClose(std::move(onUserClose)) {}
+
+void DialogPeer::reject() {
+    // The model decides: a modal run ends with Cancel, a modeless dialog
+    // hides. Either way the presenter closes this window afterwards.
+    if (m_onUserClose)
+        m_onUserClose();
+}
+
+void DialogPeer::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (m_onUserClose)
+        m_onUserClose();
+}
+
+PaintedPeer::PaintedPeer(QWidget* parent, Window& window) : QWidget(parent), m_window(&window) {}
+
+void PaintedPeer::paintEvent(QPaintEvent* event) {
+    if (!m_window)
+        return;
+    QPainter painter(this);
+    const QRect r = event->rect();
+    const Color bg = m_window->GetBackground();
+    painter.fillRect(r, QColor(bg.GetRed(), bg.GetGreen(), bg.GetBlue()));
+    PainterDrawTarget target(painter);
+    DrawTarget* previous = m_window->GetDrawTarget();
+    m_window->SetDrawTarget(&target);
+    m_window->Paint(Rectangle(r.left(), r.top(), r.right(), r.bottom()));
+    m_window->SetDrawTarget(previous);
+}
+
+TabPeer::TabPeer(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this)), m_frame(new QFrame(this)) {
+    m_frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    m_bar->setDrawBase(false);
+    m_bar->setExpanding(false);
+    m_frame->lower();
+}
+
+void TabPeer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int barHeight = m_bar->sizeHint().height();
+    m_bar->setGeometry(0, 0, width(), barHeight);
+    m_frame->setGeometry(0, barHeight - 1, width(), height() - barHeight + 1);
+}
+
+}  // namespace kestrel::qt
