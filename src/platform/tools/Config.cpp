@@ -136,14 +136,17 @@ bool Config::findGroup(const String& name, std::size_t& header, std::size_t& end
     return false;
 }
 
-std::vector<std::size_t> Config::keyLines() const {
-    std::vector<std::size_t> out;
+const std::vector<std::size_t>& Config::keyLines() const {
+    if (m_keysValid) return m_keys;
+    m_keys.clear();
     std::size_t header = 0;
     std::size_t end = 0;
-    if (!findGroup(m_group, header, end)) return out;
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (m_lines[i].isKey) out.push_back(i);
-    return out;
+    if (findGroup(m_group, header, end)) {
+        for (std::size_t i = header + 1; i < end; ++i)
+            if (m_lines[i].isKey) m_keys.push_back(i);
+    }
+    m_keysValid = true;
+    return m_keys;
 }
 
 std::size_t Config::findKey(const String& key) const {
@@ -186,6 +189,7 @@ void Config::DeleteGroup(const String& name) {
     while (findGroup(name, header, end)) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
                       m_lines.begin() + static_cast<std::ptrdiff_t>(end));
+        linesChanged();
         m_modified = true;
     }
 }
@@ -209,12 +213,12 @@ std::uint16_t Config::GetKeyCount() const {
 }
 
 String Config::GetKeyName(std::uint16_t index) const {
-    std::vector<std::size_t> keys = keyLines();
+    const std::vector<std::size_t>& keys = keyLines();
     return index < keys.size() ? m_lines[keys[index]].key : String();
 }
 
 String Config::ReadKey(std::uint16_t index) const {
-    std::vector<std::size_t> keys = keyLines();
+    const std::vector<std::size_t>& keys = keyLines();
     return index < keys.size() ? m_lines[keys[index]].value : String();
 }
 
@@ -265,6 +269,7 @@ bool Config::WriteKey(const String& key, const String& value) {
         if (m_lines[at - 1].eol.IsEmpty()) m_lines[at - 1].eol = newLineEnd();
         if (at == m_lines.size()) line.eol = newLineEnd();
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        linesChanged();
     } else {
         Line head;
         head.isGroup = true;
@@ -279,6 +284,7 @@ bool Config::WriteKey(const String& key, const String& value) {
         }
         appendLine(std::move(head));
         appendLine(std::move(line));
+        linesChanged();
     }
     m_modified = true;
     return true;
@@ -292,6 +298,7 @@ void Config::appendLine(Line line) {
 void Config::DeleteKey(const String& key) {
     for (std::size_t i = findKey(key); i != NotFound; i = findKey(key)) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+        linesChanged();
         m_modified = true;
     }
 }

@@ -52,7 +52,10 @@ public:
     bool IsReadFailed() const { return m_readFailed; }
 
     // Groups
-    void SetGroup(const String& name) { m_group = name; }
+    void SetGroup(const String& name) {
+        if (name != m_group) m_keysValid = false;
+        m_group = name;
+    }
     const String& GetGroup() const { return m_group; }
     bool HasGroup(const String& name) const;
     // Distinct group names in file order.
@@ -110,8 +113,11 @@ private:
     // its "[name]" line, end the index after its last line. False when the
     // file has no such group.
     bool findGroup(const String& name, std::size_t& header, std::size_t& end) const;
-    // Indices of the key lines of the selected group, in file order.
-    std::vector<std::size_t> keyLines() const;
+    // Indices of the key lines of the selected group, in file order (kept
+    // until the group or the lines change, so walking a group by index is
+    // linear).
+    const std::vector<std::size_t>& keyLines() const;
+    void linesChanged() { m_keysValid = false; }
     std::size_t findKey(const String& key) const;  // index of the first line, or NotFound
     const String& newLineEnd() const;
     void appendLine(Line line);
@@ -122,6 +128,8 @@ private:
     String m_group;
     std::vector<Line> m_lines;
     ConfigLineEnd m_lineEnd = ConfigLineEnd::LF;
+    mutable std::vector<std::size_t> m_keys;
+    mutable bool m_keysValid = false;
     bool m_read = false;
     bool m_readFailed = false;
     bool m_modified = false;
