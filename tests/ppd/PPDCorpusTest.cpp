@@ -199,8 +199,14 @@ TEST(PPDCorpus, RealFilesReadConsistentlyWithTheirText) {
         std::set<std::string> filesHit;
         for (const std::string& e : list)
             filesHit.insert(e.substr(0, e.find(':')));
+        std::map<std::string, int> what;  // the detail without the file name
+        for (const std::string& e : list)
+            ++what[e.substr(e.find(':') + 2)];
         std::cout << "  files that contradict themselves, " << kind << ": " << list.size() << " cases in "
-                  << filesHit.size() << " files, e.g. " << list.front() << "\n";
+                  << filesHit.size() << " files:";
+        for (const auto& [detail, n] : what)
+            std::cout << " " << detail << " (" << n << ")";
+        std::cout << "\n";
     }
     RecordProperty("files", static_cast<int>(checked));
 }
