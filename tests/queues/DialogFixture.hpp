@@ -1,0 +1,81 @@
+#pragma once
+
+// A private installation for the queue dialogs: "$XPPATH/Xpdefaults" with a
+// few printers and ports, a home without a private copy, the program's file
+// name set, and a configured listing that names one queue, so that the
+// discovery the port dialog runs never asks the machine's own scheduler.
+
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/toolkit/Application.hpp"
+#include "profile/TestFiles.hpp"
+#include "support/ScriptedUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline const char* const kQueueProfile =
+    "[devices]\n"
+    "Laser=KESTREL_LASER PostScript,lp0\n"
+    "Color=KESTREL_COLOR PostScript,lp1\n"
+    "Office=KESTREL_OFFICE PostScript,gone\n"
+    "Fax=KESTREL_LASER PostScript,fax_queue\n"
+    "\n"
+    "[ports]\n"
+    "lp0=lp -d lp0\n"
+    "lp1=lpr -P lp1\n"
+    "default_queue=lp\n"
+    "\n"
+    "[OrvoPrinter]\n"
+    "OverrideNormalProcedure=TRUE\n"
+    "PrinterQueueCommand=printf 'sys1|\\n'\n"
+    "PrinterQueueForeToken=<>\n"
+    "PrinterQueueForeTokenCount=0\n"
+    "PrinterQueueAftToken=<|>\n";
+
+inline const char* const kProgramFile = "/opt/suite/program/kestrel-admin";
+inline const char* const kFaxProgram = "/opt/suite/program/quillon.bin";
+
+class QueueDialogTest : public testing::Test {
+protected:
+    QueueDialogTest()
+        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
+        std::filesystem::create_directories(dir.file("home"));
+        writeProfile(kQueueProfile);
+    }
+    void SetUp() override {
+        XpDefaults::release();
+        XpDefaults::getProfileName(true);
+        Application::SetAppFileName(kProgramFile);
+    }
+    void TearDown() override { XpDefaults::release(); }
+
+    void writeProfile(const std::string& text) const {
+        testfiles::writeFile(dir.file("xprinter/Xpdefaults"), text);
+    }
+    static String value(const char* group, const String& key) {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup(group);
+        return p->ReadKey(key);
+    }
+    static bool hasKey(const char* group, const String& key) {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup(group);
+        return p->HasKey(key);
+    }
+    static std::vector<std::string> lines(const char* group) {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup(group);
+        std::vector<std::string> out;
+        for (std::uint16_t i = 0; i < p->GetKeyCount(); ++i)
+            out.push_back(p->GetKeyName(i).str() + "=" + p->ReadKey(i).str());
+        return out;
+    }
+
+    testfiles::TempDir dir;
+    testfiles::ScopedEnv m_xppath;
+    testfiles::ScopedEnv m_home;
+    ScriptedUser user;
+};
