@@ -1,67 +1,40 @@
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/ScriptedUser.hpp"
 #include "afm/MetricConverter.hpp"
 #include "common/XpResId.hpp"
-#include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 
 namespace {
 
-struct ShownBox {
-    MessBox::Kind kind;
-    std::string text;
-    std::vector<short> buttons;
-    short defaultResult;
-    long textId;
-};
-
-// Answers every message box with OK and remembers what it showed; a dialog
-// is not expected here.
-class RecordingUser : public ModalDriver {
-public:
-    RecordingUser() { Application::SetModalDriver(this); }
-    ~RecordingUser() override { Application::SetModalDriver(nullptr); }
-    short RunDialog(ModalDialog&) override {
-        ADD_FAILURE() << "unexpected dialog";
-        return 0;
-    }
-    short RunMessBox(MessBox& box) override {
-        shown.push_back({box.GetKind(), box.GetMessText().str(), box.GetButtonResults(), box.GetDefaultResult(),
-                         box.GetMessTextId()});
-        return RET_OK;
-    }
-    std::vector<ShownBox> shown;
-};
-
 TEST(ShowError, OneErrorBoxWithPathAndReasonForEachCode) {
     const std::string path = "/fonts/afm/Times (Roman).afm";
+    const std::string head = XpResString(1350).str();
+    const std::size_t at = head.find("%s");
+    ASSERT_NE(at, std::string::npos);
     for (int code = 1; code <= 7; ++code) {
-        RecordingUser user;
+        ScriptedUser user;
+        user.acceptNextMessage();
         MetricConverter::ShowError(nullptr, code, String(path));
-        ASSERT_EQ(user.shown.size(), 1u) << code;
-        const ShownBox& box = user.shown[0];
+        ASSERT_EQ(user.messages().size(), 1u) << code;
+        const ScriptedUser::Message& box = user.messages()[0];
         EXPECT_EQ(box.kind, MessBox::Kind::Error);
-        EXPECT_EQ(box.buttons, std::vector<short>{RET_OK});
-        EXPECT_EQ(box.defaultResult, RET_OK);
+        EXPECT_EQ(box.style, WinBits{0x2100000});  // OK, and OK is the default
+        EXPECT_EQ(box.answer, RET_OK);
         EXPECT_EQ(box.textId, 1300 + code);
-        // First part with the path in place of its placeholder, then the
+        // The first part with the path in place of its placeholder, then the
         // reason for this code directly after it.
-        std::string head = XpResString(1350).str();
         std::string reason = XpResString(1300 + code).str();
         ASSERT_FALSE(reason.empty()) << code;
-        std::size_t at = head.find("%s");
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(box.text, head.substr(0, at) + path + head.substr(at + 2) + reason) << code;
+        EXPECT_EQ(box.text.str(), head.substr(0, at) + path + head.substr(at + 2) + reason) << code;
     }
 }
 
 TEST(ShowError, OtherCodesShowNothing) {
-    RecordingUser user;
+    ScriptedUser user;  // with no steps, any box would fail the test
     for (int code : {0, 8, -1, 1307}) MetricConverter::ShowError(nullptr, code, String("x.afm"));
-    EXPECT_TRUE(user.shown.empty());
+    EXPECT_TRUE(user.messages().empty());
 }
 
 }  // namespace
