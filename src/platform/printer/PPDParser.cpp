@@ -2,6 +2,7 @@
 
 #include "platform/printer/PPDLexer.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -500,6 +501,9 @@ String PPDParser::getPPDPrinterName(const String& path) {
         }
         if (found || (r == ppd::LexResult::End && eof))
             break;
+        // A long quoted value is still open: read at least as much again as
+        // is pending, so that it is not scanned anew for every small chunk.
+        chunk = std::max<std::size_t>(8192, filled - pos);
     }
     ::close(fd);
     if (!found)
