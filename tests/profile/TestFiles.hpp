@@ -56,9 +56,24 @@ inline void writeFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
+// The source tree: KESTREL_SOURCE_DIR, else found from where this header
+// was compiled from (tests/profile/ under the source tree).
+inline std::string sourceDir() {
+    if (const char* dir = std::getenv("KESTREL_SOURCE_DIR"); dir && *dir) return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+}
+
 inline std::string testData(const std::string& relative) {
-    const char* dir = std::getenv("KESTREL_TEST_DATA");
-    return std::string(dir ? dir : "tests/data") + "/" + relative;
+    if (const char* dir = std::getenv("KESTREL_TEST_DATA"); dir && *dir) return std::string(dir) + "/" + relative;
+    return sourceDir() + "/tests/data/" + relative;
+}
+
+// The build tree: KESTREL_BUILD_DIR, else the directory above the running
+// test program (which lives in <build>/tests).
+inline std::string buildDir() {
+    if (const char* dir = std::getenv("KESTREL_BUILD_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().string();
 }
 
 // Sets (or with nullopt unsets) an environment variable until destroyed.

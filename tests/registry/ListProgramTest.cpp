@@ -32,20 +32,15 @@ ProgramRun run(const std::string& command) {
     return r;
 }
 
-std::string program() {
-    const char* build = std::getenv("KESTREL_BUILD_DIR");
-    return build ? std::string(build) + "/programs/kestrel-admin" : std::string();
-}
+std::string program() { return testfiles::buildDir() + "/programs/kestrel-admin"; }
 
 }  // namespace
 
 TEST(ListProgram, ListsTheDemoInstallationWithoutWritingIt) {
     std::string exe = program();
-    if (exe.empty() || !std::filesystem::exists(exe)) GTEST_SKIP() << "kestrel-admin is not built";
-    const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    if (!std::filesystem::exists(exe)) GTEST_SKIP() << "kestrel-admin is not built";
     TempDir dir;
-    std::filesystem::copy(std::string(source) + "/demo/xprinter", dir.file("xprinter"),
+    std::filesystem::copy(testfiles::sourceDir() + "/demo/xprinter", dir.file("xprinter"),
                           std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(dir.file("home"));
     std::string before = readFile(dir.file("xprinter/Xpdefaults"));
