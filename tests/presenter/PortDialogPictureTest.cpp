@@ -1,0 +1,98 @@
+// The port dialog and the queue command settings dialog through the Qt
+// presenter, offscreen: their pictures go to <build>/pictures for a person
+// to look at.
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/toolkit/Application.hpp"
+#include "platform/toolkit/ComboBox.hpp"
+#include "platform/toolkit/qt/InstallPresenter.hpp"
+#include "profile/TestFiles.hpp"
+#include "queues/AdvancedDialog.hpp"
+#include "queues/PortDialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The PNG header's width and height.
+bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
+    std::string data = testfiles::readFile(path);
+    if (data.size() < 24 || data.compare(1, 3, "PNG") != 0) return false;
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(data[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(data[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(data[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(data[at + 3]));
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+class PortDialogPictureTest : public testing::Test {
+protected:
+    PortDialogPictureTest()
+        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
+        std::filesystem::create_directories(dir.file("home"));
+        // A configured listing that succeeds with two queues, so the
+        // machine's own scheduler is not asked.
+        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
+                             "[devices]\nLaser=KESTREL_LASER PostScript,lp0\n"
+                             "[ports]\nlp0=lp -d lp0\ndefault_queue=lp\n"
+                             "[OrvoPrinter]\nOverrideNormalProcedure=TRUE\n"
+                             "PrinterQueueCommand=printf 'office|\\nprint_room|\\n'\n"
+                             "PrinterQueueForeToken=<>\nPrinterQueueForeTokenCount=0\n"
+                             "PrinterQueueAftToken=<|>\n");
+    }
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test_presenter";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(kestrel::qt::InstallPresenter(argc, argv));
+    }
+    static void TearDownTestSuite() { kestrel::qt::UninstallPresenter(); }
+    void SetUp() override {
+        XpDefaults::release();
+        XpDefaults::getProfileName(true);
+        Application::SetAppFileName("/opt/suite/program/kestrel-admin");
+    }
+    void TearDown() override { XpDefaults::release(); }
+
+    static std::string picturePath(const char* file) {
+        const char* build = std::getenv("KESTREL_BUILD_DIR");
+        return std::string(build ? build : ".") + "/pictures/" + file;
+    }
+    // Saves the picture and checks that it is a PNG of the dialog's size.
+    static void save(Window& dialog, const char* file) {
+        const std::string path = picturePath(file);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(kestrel::qt::SaveWindowPicture(dialog, path));
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(pngSize(path, w, h)) << path;
+        EXPECT_GT(w, 200u);
+        EXPECT_GT(h, 100u);
+    }
+
+    testfiles::TempDir dir;
+    testfiles::ScopedEnv m_xppath;
+    testfiles::ScopedEnv m_home;
+};
+
+TEST_F(PortDialogPictureTest, PortDialog) {
+    String printer("Laser");
+    PortDialog dialog(nullptr, printer);
+    const ComboBox* box = FindControl<ComboBox>(dialog, 3);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetEntryCount(), 5);  // lp0, default_queue, office, print_room, fax_queue
+    save(dialog, "port-dialog.png");
+}
+
+TEST_F(PortDialogPictureTest, AdvancedDialog) {
+    AdvancedDialog dialog(nullptr);
+    save(dialog, "advanced-dialog.png");
+}
+
+}  // namespace
