@@ -318,6 +318,7 @@ void PrinterRegistry::RemOtherDevice() {
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String base = readKey(kDrivers, driver).GetToken(0, ' ');
+    if (base.IsEmpty()) return;  // not in the catalogue: nothing names its files or printers
     String defaultBase = readKey(kDevices, m_defaultName).GetToken(0, ' ');
     if (base == defaultBase) {
         m_owner.ShowError(RegistryText::DefaultPrinterDriver, RegistryText::TitleError, {}, false);

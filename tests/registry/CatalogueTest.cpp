@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         DriverRemoval{"Kestrel ColorJet 2400", true, {Interaction::Confirmation, 1062, 0, {}, false}, true,
                       {"Laser", "Office"}},
         DriverRemoval{"Kestrel ColorJet 2400", false, {Interaction::Confirmation, 1062, 0, {}, false}, false,
-                      {"Laser", "Color", "Color2", "Office"}}));
+                      {"Laser", "Color", "Color2", "Office"}}),
+    [](const testing::TestParamInfo<DriverRemoval>& p) { return p.param.answer ? "yes" : "no"; });
 
 TEST_F(RegistryTest, RemovingAnUnusedDriverAsksTheOtherQuestion) {
     installDriver("noname.PPD", "SPARE.PPD");

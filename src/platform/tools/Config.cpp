@@ -368,9 +368,14 @@ bool Config::write() {
     }
     int err = 0;
     const char* step = "";
-    if (existed && ::fchmod(fd, st.st_mode & 07777) != 0) {
-        err = errno;
-        step = "cannot give the new file the old one's permissions";
+    if (existed) {
+        // The new file takes the old one's owner (where this process may give
+        // it) and permissions.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not ours to give: keep ours */ }
+        if (::fchmod(fd, st.st_mode & 07777) != 0) {
+            err = errno;
+            step = "cannot give the new file the old one's permissions";
+        }
     }
     if (!err && (err = writeAll(fd, data)) != 0) step = "cannot write";
     if (!err && ::fsync(fd) != 0) {
