@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/ResMgr.hpp"
 
+#include "support/TestDirs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,9 +63,8 @@ bool Resolve(const Constants& constants, const std::string& name, const fs::path
 TEST(ResourceNumbers, EveryNumberTheSourcesUseResolves) {
     const ResourceSet& set = XpGetResMgr()->GetSet();
     ASSERT_FALSE(set.Strings().empty());
-    const char* sourceDir = std::getenv("KESTREL_SOURCE_DIR");
-    ASSERT_NE(sourceDir, nullptr) << "KESTREL_SOURCE_DIR is not set";
-    const fs::path src = fs::path(sourceDir) / "src";
+    const fs::path src = fs::path(KestrelSourceDir()) / "src";
+    ASSERT_TRUE(fs::is_directory(src)) << src;
     const std::regex use(
         R"((XpResId|XpResString|AreYouSure)\s*\(\s*(?:[^,()]*,\s*)?(\d+|[A-Z][A-Z0-9_]+)u?\s*\))");
     const Constants constants = ReadConstants(src);

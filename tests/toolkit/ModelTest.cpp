@@ -1,5 +1,6 @@
 #include "platform/toolkit/Toolkit.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/TestDirs.hpp"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace {
 
 ResMgr& FixtureMgr() {
-    static ResMgr mgr(String(std::getenv("KESTREL_TEST_DATA")) + "/resources/set");
+    static ResMgr mgr(String(KestrelTestData() + "/resources/set"));
     return mgr;
 }
 ResId Res(std::uint16_t id) { return ResId(id, &FixtureMgr()); }

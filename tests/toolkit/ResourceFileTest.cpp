@@ -1,12 +1,14 @@
 #include "platform/toolkit/ResourceFile.hpp"
 
+#include "support/TestDirs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
 
-String FixtureSet() { return String(std::getenv("KESTREL_TEST_DATA")) + "/resources/set"; }
+String FixtureSet() { return String(KestrelTestData() + "/resources/set"); }
 
 TEST(ResourceFile, ParsesStatementsAttributesAndEscapes) {
     ResourceSet set;
@@ -81,7 +83,9 @@ TEST(ResourceFile, DirectoryLoadsInNameOrderAndKeepsWhatParsed) {
     // a-dialogs.res is read first: its string 10 stays, b's duplicate is
     // refused naming both places; the unterminated line is skipped and
     // the lines after it still load.
+    ASSERT_NE(set.FindString(10), nullptr) << FixtureSet().str();
     EXPECT_EQ(*set.FindString(10), "Global ten");
+    ASSERT_NE(set.FindString(30), nullptr);
     EXPECT_EQ(*set.FindString(30), "Thirty");
     EXPECT_EQ(set.FindString(31), nullptr);
     EXPECT_NE(set.FindPicture(40), nullptr);
