@@ -287,7 +287,9 @@ TEST(ConfigWrite, NewFileKeepsTheOldOnesPermissionsAndOwner) {
     std::string path = copyFixture(dir, "lf-no-final-newline.Xpdefaults");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     const bool root = testfiles::runningAsRoot();
-    if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
     {
         Config cfg{String(path)};
         cfg.SetGroup("ports");
@@ -297,6 +299,8 @@ TEST(ConfigWrite, NewFileKeepsTheOldOnesPermissionsAndOwner) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    if (root) EXPECT_EQ(st.st_uid, 65534u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
     EXPECT_NE(readFile(path).find("q2=lp -d q2"), std::string::npos);
 }
