@@ -51,6 +51,9 @@ protected:
         static int argc = 1;
         static char name[] = "test_presenter";
         static char* argv[] = {name, nullptr};
+        // Never a real display, even when the test's environment lost the
+        // platform setting.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ASSERT_TRUE(kestrel::qt::InstallPresenter(argc, argv));
     }
     static void TearDownTestSuite() { kestrel::qt::UninstallPresenter(); }
