@@ -165,24 +165,28 @@ void PrinterRegistry::UpdateOtherDevices() {
 }
 
 void PrinterRegistry::RemoveRedundancies(bool askFirst) {
+    // Each round deletes the first duplicate found and starts again from the
+    // first printer; only the first round asks.
     XpDefaults& p = profile();
-    p.SetGroup(kDevices);
-    std::uint16_t count = p.GetKeyCount();
-    if (count < 2) return;
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (bool ask = askFirst;; ask = false) {
         p.SetGroup(kDevices);
-        String name = p.GetKeyName(i);
-        String answer = p.checkEquivPrinter(name, String());
-        if (answer.IsEmpty()) continue;
-        if (askFirst && !m_owner.Ask(RegistryText::Redundant, {})) return;
+        std::uint16_t count = p.GetKeyCount();
+        if (count < 2) return;
+        String name;
+        String answer;
+        for (std::uint16_t i = 0; i < count && answer.IsEmpty(); ++i) {
+            p.SetGroup(kDevices);
+            name = p.GetKeyName(i);
+            answer = p.checkEquivPrinter(name, String());
+        }
+        if (answer.IsEmpty()) return;
+        if (ask && !m_owner.Ask(RegistryText::Redundant, {})) return;
         String duplicate = answer.GetToken(0, '=');
         // The printer found first stays - unless the duplicate is the
         // default printer, which must keep its entry.
         if (duplicate == m_defaultName) duplicate = name;
         p.SetGroup(kDevices);
         p.DeleteKey(duplicate);
-        RemoveRedundancies(false);
-        return;
     }
 }
 
