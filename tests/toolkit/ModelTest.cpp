@@ -430,3 +430,79 @@ TEST(ToolkitModel, ColourLuminance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A presenter that records what the model tells it and, in a modal run,
+// clicks the dialog's default button as a person would.
+struct RecordingPresenter : Presenter {
+    std::vector<std::pair<Window*, WindowChange>> changes;
+    std::vector<std::pair<Dialog*, bool>> shown;
+    int runs = 0, boxes = 0, processed = 0, destroyed = 0;
+    short ExecuteModal(ModalDialog& d) override {
+        ++runs;
+        if (PushButton* b = d.GetDefaultButton()) b->Click();
+        return RET_CANCEL;
+    }
+    short ExecuteMessBox(MessBox& box) override {
+        ++boxes;
+        return box.GetDefaultResult();
+    }
+    void ShowModeless(Dialog& d, bool visible) override { shown.emplace_back(&d, visible); }
+    void ProcessEvents() override { ++processed; }
+    void WindowChanged(Window& w, WindowChange c) override { changes.emplace_back(&w, c); }
+    void WindowDestroyed(Window&) override { ++destroyed; }
+    void SetWaitPointer(bool) override {}
+    bool Saw(const Window* w, WindowChange c) const {
+        for (const auto& [win, ch] : changes)
+            if (win == w && ch == c) return true;
+        return false;
+    }
+};
+
+TEST(PresenterSeam, ModelRunsThroughThePresenterAndReportsEveryChange) {
+    RecordingPresenter presenter;
+    Application::SetPresenter(&presenter);
+    {
+        PromptDialog dlg(nullptr);
+        EXPECT_EQ(dlg.Execute(), RET_OK);
+        EXPECT_EQ(presenter.runs, 1);
+        EXPECT_TRUE(presenter.Saw(&dlg, WindowChange::ModalEnded));
+        dlg.edit.SetText("t");
+        dlg.list.SelectEntryPos(1);
+        dlg.list.InsertEntry("kiwi");
+        dlg.check.Check(false);
+        dlg.metric.SetMax(80);
+        dlg.ok.Disable();
+        dlg.label.Hide();
+        dlg.edit.SetPosSizePixel(Point{1, 1}, Size{5, 5});
+        dlg.edit.GrabFocus();
+        dlg.label.Invalidate();
+        dlg.label.Update();
+        EXPECT_TRUE(presenter.Saw(&dlg.edit, WindowChange::Text));
+        EXPECT_TRUE(presenter.Saw(&dlg.list, WindowChange::Selection));
+        EXPECT_TRUE(presenter.Saw(&dlg.list, WindowChange::Entries));
+        EXPECT_TRUE(presenter.Saw(&dlg.check, WindowChange::Check));
+        EXPECT_TRUE(presenter.Saw(&dlg.metric, WindowChange::Value));
+        EXPECT_TRUE(presenter.Saw(&dlg.ok, WindowChange::Enabled));
+        EXPECT_TRUE(presenter.Saw(&dlg.label, WindowChange::Visible));
+        EXPECT_TRUE(presenter.Saw(&dlg.edit, WindowChange::PosSize));
+        EXPECT_TRUE(presenter.Saw(&dlg.edit, WindowChange::Focus));
+        EXPECT_TRUE(presenter.Saw(&dlg.label, WindowChange::Invalidate));
+        EXPECT_TRUE(presenter.Saw(&dlg.label, WindowChange::Update));
+
+        ModelessDialog modeless(nullptr);
+        modeless.Show();
+        modeless.Hide();
+        ASSERT_EQ(presenter.shown.size(), 2u);
+        EXPECT_TRUE(presenter.shown[0].second);
+        EXPECT_FALSE(presenter.shown[1].second);
+        EXPECT_EQ(QueryBox(nullptr, WB_YES_NO | WB_DEF_NO, String("q")).Execute(), RET_NO);
+        Application::Reschedule();
+        EXPECT_EQ(presenter.processed, 1);
+    }
+    EXPECT_GE(presenter.destroyed, 10);
+    Application::SetPresenter(nullptr);
+}
+
+}  // namespace

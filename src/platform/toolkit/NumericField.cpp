@@ -30,12 +30,14 @@ void NumericFormatter::SetMin(long min) {
     m_min = min;
     if (m_max < m_min) m_max = m_min;
     if (!IsEmptyFieldValue()) SetValue(GetValue());
+    ImplFormatChanged();
 }
 
 void NumericFormatter::SetMax(long max) {
     m_max = max;
     if (m_min > m_max) m_min = m_max;
     if (!IsEmptyFieldValue()) SetValue(GetValue());
+    ImplFormatChanged();
 }
 
 void NumericFormatter::SetDecimalDigits(std::uint16_t digits) {
@@ -43,6 +45,7 @@ void NumericFormatter::SetDecimalDigits(std::uint16_t digits) {
     bool empty = IsEmptyFieldValue();
     m_decimals = digits > 9 ? 9 : digits;
     if (!empty) SetValue(v);
+    ImplFormatChanged();
 }
 
 String NumericFormatter::FormatValue(long value) const {

@@ -19,11 +19,11 @@ public:
     long GetMin() const { return m_min; }
     void SetMax(long max);
     long GetMax() const { return m_max; }
-    void SetFirst(long first) { m_first = first; }
+    void SetFirst(long first) { m_first = first; ImplFormatChanged(); }
     long GetFirst() const { return m_first; }
-    void SetLast(long last) { m_last = last; }
+    void SetLast(long last) { m_last = last; ImplFormatChanged(); }
     long GetLast() const { return m_last; }
-    void SetSpinSize(long step) { m_spin = step; }
+    void SetSpinSize(long step) { m_spin = step; ImplFormatChanged(); }
     long GetSpinSize() const { return m_spin; }
     void SetDecimalDigits(std::uint16_t digits);
     std::uint16_t GetDecimalDigits() const { return m_decimals; }
@@ -40,6 +40,8 @@ public:
 protected:
     virtual String ImplGetText() const = 0;
     virtual void ImplSetText(const String& text) = 0;
+    // Limits, spin settings or decimals changed (the shown text may not).
+    virtual void ImplFormatChanged() {}
     void ImplLoad(const ResItem* item);
 
 private:
@@ -67,6 +69,7 @@ protected:
     NumericField(WindowType type, Window* parent, const ResId& id);
     String ImplGetText() const override { return GetText(); }
     void ImplSetText(const String& text) override;
+    void ImplFormatChanged() override { NotifyChange(WindowChange::Value); }
 };
 
 // A numeric field with a list of proposed values.
@@ -79,6 +82,7 @@ public:
 protected:
     String ImplGetText() const override { return GetText(); }
     void ImplSetText(const String& text) override;
+    void ImplFormatChanged() override { NotifyChange(WindowChange::Value); }
 };
 
 // A numeric field with a unit.
