@@ -151,6 +151,7 @@ void ImpFileDialog::EnterPathWithMask(const DirEntry& path) {
         m_aMask = dir.CutName();
         m_cMaskSeparator = m_aMask.Search(';') != String::NotFound ? ';' : '\0';
     }
+    while (!dir.IsDirectory() && dir.GetFull() != "/") dir = dir.GetPath();
     m_aPath = dir;
     m_pEdit->SetText(m_aMask);
     ChangeDirectory(dir);
@@ -224,6 +225,7 @@ void ImpFileDialog::SetPath(const String& path) {
         m_aMask = entry.CutName();
         m_cMaskSeparator = m_aMask.Search(';') != String::NotFound ? ';' : '\0';
     }
+    while (!entry.IsDirectory() && entry.GetFull() != "/") entry = entry.GetPath();
     m_aPath = entry;
     m_pEdit->SetText(m_aMask);
     ChangeDirectory(entry);

@@ -218,6 +218,9 @@ void ImpPathDialog::SetPath(const String& path) {
     WaitPointer wait;
     const FileStat stat(m_aPath);
     if (stat.IsKind(FSYS_KIND_FILE | FSYS_KIND_WILD) || !stat.Exists()) m_aPath = m_aPath.GetPath();
+    // A path missing more than its last level: go on up to a directory that
+    // exists rather than fail to enter a missing one.
+    while (!m_aPath.IsDirectory() && m_aPath.GetFull() != "/") m_aPath = m_aPath.GetPath();
     m_pEdit->SetText(path);
     ChangeDirectory(m_aPath);
     UpdateEntries(true);
