@@ -4,7 +4,10 @@
 #include "platform/toolkit/qt/PainterDrawTarget.hpp"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -55,6 +58,19 @@ void TabPeer::resizeEvent(QResizeEvent* event) {
     const int barHeight = m_bar->sizeHint().height();
     m_bar->setGeometry(0, 0, width(), barHeight);
     m_frame->setGeometry(0, barHeight - 1, width(), height() - barHeight + 1);
+}
+
+SimpleComboPeer::SimpleComboPeer(QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_list(new QListWidget(this)) {
+    setFocusProxy(m_edit);
+    m_list->setUniformItemSizes(true);
+}
+
+void SimpleComboPeer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int editHeight = std::min(height(), m_edit->sizeHint().height());
+    m_edit->setGeometry(0, 0, width(), editHeight);
+    m_list->setGeometry(0, editHeight + 2, width(), std::max(0, height() - editHeight - 2));
 }
 
 }  // namespace kestrel::qt

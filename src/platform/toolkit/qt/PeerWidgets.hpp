@@ -8,6 +8,8 @@
 class Window;
 class QTabBar;
 class QFrame;
+class QLineEdit;
+class QListWidget;
 
 namespace kestrel::qt {
 
@@ -56,6 +58,22 @@ protected:
 private:
     QTabBar* m_bar;
     QFrame* m_frame;
+};
+
+// An edit field with its list of proposals always open below it (a combo
+// box that does not drop down).
+class SimpleComboPeer : public QWidget {
+public:
+    explicit SimpleComboPeer(QWidget* parent);
+    QLineEdit* Edit() const { return m_edit; }
+    QListWidget* List() const { return m_list; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLineEdit* m_edit;
+    QListWidget* m_list;
 };
 
 }  // namespace kestrel::qt

@@ -256,13 +256,16 @@ QWidget* QtPresenter::createPeer(Window& window) {
         }
         break;
     case WindowType::ComboBox:
-    case WindowType::NumericBox: {
-        auto* combo = new QComboBox(parentPeer);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        peer = combo;
+    case WindowType::NumericBox:
+        if (window.GetStyle() & WB_DROPDOWN) {
+            auto* combo = new QComboBox(parentPeer);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            peer = combo;
+        } else {
+            peer = new SimpleComboPeer(parentPeer);
+        }
         break;
-    }
     case WindowType::TabControl:
         peer = new TabPeer(parentPeer);
         break;
@@ -331,6 +334,36 @@ void QtPresenter::connectInput(Window& window, QWidget* peer) {
             if (isAlive(w))
                 applyText(*w, line);  // a limit or a handler may have changed it
         });
+    } else if (auto* simple = dynamic_cast<SimpleComboPeer*>(peer)) {
+        QObject::connect(simple->Edit(), &QLineEdit::textEdited, &m_context, [this, w, simple](const QString& text) {
+            if (m_mirroring)
+                return;
+            static_cast<Edit*>(w)->UserSetText(FromQString(text));
+            if (isAlive(w)) {
+                Mirroring guard(m_mirroring);
+                applySelection(*w, simple);
+            }
+        });
+        QObject::connect(simple->List(), &QListWidget::itemSelectionChanged, &m_context, [this, w, simple] {
+            if (m_mirroring)
+                return;
+            const QList<QListWidgetItem*> items = simple->List()->selectedItems();
+            if (items.isEmpty())
+                return;
+            static_cast<ComboBox*>(w)->UserSelect(static_cast<std::uint16_t>(simple->List()->row(items.front())));
+            if (isAlive(w)) {
+                Mirroring guard(m_mirroring);
+                applyText(*w, simple);
+            }
+        });
+        QObject::connect(simple->List(), &QListWidget::itemDoubleClicked, &m_context,
+                         [this, w, simple](QListWidgetItem* item) {
+                             if (m_mirroring || !item)
+                                 return;
+                             const int row = simple->List()->row(item);
+                             if (row >= 0)
+                                 static_cast<ComboBox*>(w)->UserDoubleClick(static_cast<std::uint16_t>(row));
+                         });
     } else if (auto* tabs = dynamic_cast<TabPeer*>(peer)) {
         QObject::connect(tabs->Bar(), &QTabBar::currentChanged, &m_context, [this, w, tabs](int index) {
             if (m_mirroring || index < 0)
@@ -499,6 +532,11 @@ void QtPresenter::applyText(Window& window, QWidget* peer) {
         const QString value = ToQString(text);
         if (line->text() != value)
             line->setText(value);
+    } else if (auto* simple = dynamic_cast<SimpleComboPeer*>(peer)) {
+        const QString value = ToQString(text);
+        if (simple->Edit()->text() != value)
+            simple->Edit()->setText(value);
+        applySelection(window, peer);
     } else if (auto* combo = qobject_cast<QComboBox*>(peer)) {
         if (combo->isEditable()) {
             const QString value = ToQString(text);
@@ -522,7 +560,11 @@ void QtPresenter::applyEntries(Window& window, QWidget* peer) {
         return;
     }
     const QSignalBlocker blocker(peer);
-    if (auto* list = qobject_cast<QListWidget*>(peer)) {
+    if (auto* simple = dynamic_cast<SimpleComboPeer*>(peer)) {
+        const QSignalBlocker listBlocker(simple->List());
+        simple->List()->clear();
+        simple->List()->addItems(items);
+    } else if (auto* list = qobject_cast<QListWidget*>(peer)) {
         list->clear();
         list->addItems(items);
     } else if (auto* combo = qobject_cast<QComboBox*>(peer)) {
@@ -561,6 +603,21 @@ void QtPresenter::applySelection(Window& window, QWidget* peer) {
         } else if (auto* combo = qobject_cast<QComboBox*>(peer)) {
             const std::uint16_t pos = listBox->GetSelectEntryPos();
             combo->setCurrentIndex(pos == LISTBOX_ENTRY_NOTFOUND ? -1 : int(pos));
+        }
+    } else if (auto* comboBox = dynamic_cast<ComboBox*>(&window)) {
+        // The proposal equal to the field's text is shown as chosen.
+        if (auto* simple = dynamic_cast<SimpleComboPeer*>(peer)) {
+            QListWidget* list = simple->List();
+            const QSignalBlocker listBlocker(list);
+            const QSignalBlocker modelBlocker(list->selectionModel());
+            list->clearSelection();
+            const std::uint16_t pos = comboBox->GetEntryPos(comboBox->GetText());
+            if (pos != COMBOBOX_ENTRY_NOTFOUND && pos < list->count()) {
+                list->item(pos)->setSelected(true);
+                list->selectionModel()->setCurrentIndex(list->model()->index(pos, 0), QItemSelectionModel::NoUpdate);
+                list->scrollToItem(list->item(pos));
+            }
+            list->viewport()->update();
         }
     } else if (auto* control = dynamic_cast<TabControl*>(&window)) {
         if (auto* tabs = dynamic_cast<TabPeer*>(peer)) {
