@@ -161,6 +161,7 @@ TEST(AfmParser, MalformedInputFails) {
         {"two character sections",
          head + "StartCharMetrics 0\nEndCharMetrics\nStartCharMetrics 0\nEndCharMetrics\nEndFontMetrics\n",
          AfmParseError},
+        {"not a boolean", head + "IsFixedPitch yes\nEndFontMetrics\n", AfmParseError},
         {"number out of int range", head + "CapHeight 1e12\nEndFontMetrics\n", AfmParseError},
         {"NUL byte in a name", head + std::string("Notice a\0b\n", 11) + "EndFontMetrics\n", AfmParseError},
         {"ligature without name", head + "StartCharMetrics 1\nC 1 ; N f ; L i ;\nEndCharMetrics\nEndFontMetrics\n",
@@ -178,11 +179,13 @@ TEST(AfmParser, SkipsUnknownKeysAndComments) {
     int rc = -1;
     FontInfoPtr fi = parseText(
         "StartFontMetrics 3.0\nComment FontName Wrong\nMetricsSets 0\nFontName Right\nIsBaseFont true\n"
+        "IsFixedPitch True\n"
         "StartCharMetrics 1\nComment inside\nStartCharMeTrics 2\nC 65 ; WX 500 ; N A ; XY 1 2 ;\nEndCharMetrics\n"
         "EndFontMetrics\n",
         rc);
     ASSERT_EQ(rc, AfmOk);
     EXPECT_STREQ(fi->gfi->fontName, "Right");
+    EXPECT_EQ(fi->gfi->isFixedPitch, 1);
     ASSERT_EQ(fi->numOfChars, 1);
     EXPECT_EQ(fi->cmi[0].wx, 500);
 }

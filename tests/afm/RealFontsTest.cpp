@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,43 @@ TEST(RealFonts, EveryInstalledAfmFileNormalisesKeepingNamesCharactersAndPairs) {
             EXPECT_STREQ(converted->pkd[i].name2, original->pkd[i].name2) << file;
             EXPECT_EQ(converted->pkd[i].xamt, original->pkd[i].xamt) << file;
         }
+    }
+}
+
+// The whole road of a font that comes without metrics: Ghostscript's
+// printafm writes the AFM file, ConvertAFM normalises it and
+// ConvertEncoding renumbers it by the font's encoding. The codes must then
+// be those of the AFM file that the font package ships.
+TEST(RealFonts, GhostscriptMetricsNormaliseAndFollowTheFontsEncoding) {
+    TempDir dir;
+    for (const char* font : {"NimbusSans-Regular", "D050000L"}) {
+        std::string afm = dir / (std::string(font) + ".afm");
+        std::string command = "gs -q -dNODISPLAY -- printafm.ps " + std::string(font) + " > '" + afm + "' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string made = readFile(afm);
+        ASSERT_NE(made.find("EndCharMetrics"), std::string::npos) << font;
+
+        ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(afm))), MetricOk) << font;
+        int rc = -1;
+        FontInfoPtr normalised = parsePath(afm, rc);
+        ASSERT_EQ(rc, AfmOk) << font;
+        EXPECT_STREQ(normalised->gfi->fontName, font);
+        std::size_t charLines = 0;
+        for (std::size_t at = made.find("\nC "); at != std::string::npos; at = made.find("\nC ", at + 1)) ++charLines;
+        EXPECT_EQ(static_cast<std::size_t>(normalised->numOfChars), charLines) << font;
+
+        std::string t1 = std::string(UrwDir) + "/" + font + ".t1";
+        ASSERT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(afm)), DirEntry(String(t1))), MetricOk) << font;
+        FontInfoPtr encoded = parsePath(afm, rc);
+        ASSERT_EQ(rc, AfmOk) << font;
+        FontInfoPtr shipped = parsePath(std::string(UrwDir) + "/" + font + ".afm", rc);
+        std::map<int, std::string> expected, got;
+        for (int i = 0; i < shipped->numOfChars; ++i) {
+            if (shipped->cmi[i].code >= 0) expected[shipped->cmi[i].code] = shipped->cmi[i].name;
+        }
+        for (int i = 0; i < encoded->numOfChars; ++i) got[encoded->cmi[i].code] = encoded->cmi[i].name;
+        EXPECT_GT(got.size(), 140u) << font;
+        EXPECT_EQ(got, expected) << font;
     }
 }
 

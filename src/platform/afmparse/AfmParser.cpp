@@ -223,9 +223,17 @@ int Parser::headerLine(string_view key, string_view rest) {
     if (key == "EncodingScheme") return setString(g->encodingScheme, rest);
     if (key == "ItalicAngle") return toFloat(nextWord(rest), g->italicAngle) ? AfmOk : AfmParseError;
     if (key == "IsFixedPitch") {
+        // "true" or "false"; some writers capitalise them.
         string_view v = nextWord(rest);
-        if (v == "true") g->isFixedPitch = 1;
-        else if (v == "false") g->isFixedPitch = 0;
+        auto is = [v](const char* word) {
+            if (v.size() != std::strlen(word)) return false;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if ((v[i] | 0x20) != word[i]) return false;
+            }
+            return true;
+        };
+        if (is("true")) g->isFixedPitch = 1;
+        else if (is("false")) g->isFixedPitch = 0;
         else return AfmParseError;
         return AfmOk;
     }
