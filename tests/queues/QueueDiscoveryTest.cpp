@@ -232,6 +232,11 @@ TEST_F(ProfileFixture, ListingRunnerStatusOutputAndLocale) {
     EXPECT_FALSE(missing.succeeded);
     EXPECT_TRUE(missing.lines.empty());
 
+    // Far more output than any listing: ended, and counted as failed.
+    ListingOutcome flood = ListingCommand::Run(
+        "head -c " + std::to_string(ListingCommand::OutputLimit + 1) + " /dev/zero; exit 0", false);
+    EXPECT_FALSE(flood.succeeded);
+
     const char* old = std::getenv("LC_ALL");
     std::string saved = old ? old : "";
     ::setenv("LC_ALL", "fr_FR.UTF-8", 1);

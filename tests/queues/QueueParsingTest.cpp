@@ -1,10 +1,12 @@
 // The pure parts of queue discovery: piece splitting, queue names in listing
 // lines, token and count settings, print commands. No command runs here.
+#include "queues/FaxQueue.hpp"
 #include "queues/ListingCommand.hpp"
 #include "queues/QueueDiscovery.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -124,6 +126,27 @@ TEST(ListingPiecesTest, PiecesAreLinesOfAtMost1023Bytes) {
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[1].str(), "\n");
     EXPECT_TRUE(ListingCommand::SplitPieces("").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaxQueueTest, NamesAndProgramPath) {
+    struct Case {
+        const char* name;
+        bool fax;
+    } cases[] = {{"fax_queue", true}, {"FAX_QUEUE", true}, {"fax_queue2", true},
+                 {"Fax_Queue=(FAX)", true}, {"fax_queu", false}, {"xfax_queue", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(FaxQueue::IsFaxQueueName(c.name), c.fax) << c.name;
+
+    EXPECT_EQ(FaxQueue::ProgramPath("/opt/suite/program/kestrel-admin").str(),
+              "/opt/suite/program/quillon.bin");
+    EXPECT_EQ(FaxQueue::ProgramPath("/opt/suite/./bin/../program/admin").str(),
+              "/opt/suite/program/quillon.bin");
+    // A relative program name is made absolute against the working directory.
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(FaxQueue::ProgramPath("bin/kestrel-admin").str(), cwd + "/bin/quillon.bin");
 }
 
 }  // namespace
