@@ -1,0 +1,283 @@
+// The PPD driver import over real PPD files from the system's driver
+// packages, in a private installation.
+
+#include "admin/PPDImportDialog.hpp"
+#include "common/PathDialog.hpp"
+#include "common/ImpPathDialog.hpp"
+#include "platform/osl/OSecurity.hpp"
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/toolkit/Application.hpp"
+#include "profile/TestFiles.hpp"
+#include "registry/PrinterRegistry.hpp"
+#include "registry/RecordingOwner.hpp"
+#include "support/PpdCorpus.hpp"
+#include "support/ScriptedUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A few real PPDs, extracted once for all tests of this file.
+struct Corpus {
+    kestrel::test::PpdTempDir dir;
+    std::vector<std::string> files;  // with distinct printer names
+    std::vector<String> names;       // their *NickName values
+};
+
+Corpus& corpus() {
+    static Corpus* c = [] {
+        auto* made = new Corpus;
+        std::vector<std::string> all =
+            kestrel::test::PpdCorpus::extract(kestrel::test::PpdCorpus::sample(2), made->dir.path());
+        for (const std::string& f : all) {
+            std::smatch m;
+            const std::string text = testfiles::readFile(f);
+            if (!std::regex_search(text, m, std::regex("\\*NickName:[ \t]*\"([^\"]*)\""))) continue;
+            const String name(m[1].str());
+            if (std::find(made->names.begin(), made->names.end(), name) != made->names.end()) continue;
+            made->files.push_back(f);
+            made->names.push_back(name);
+        }
+        return made;
+    }();
+    return *c;
+}
+
+std::vector<String> entries(const ListBox& list) {
+    std::vector<String> out;
+    for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) out.push_back(list.GetEntry(i));
+    return out;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+class PPDImport : public testing::Test {
+protected:
+    PPDImport()
+        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {}
+
+    void SetUp() override {
+        if (corpus().files.size() < 3) GTEST_SKIP() << "the PPD driver packages give too few files";
+        fs::create_directories(dir.file("home"));
+        fs::create_directories(driverDir());
+        // The source: real drivers under extensions in any letter case, a
+        // real driver under another extension, one that names no printer.
+        fs::create_directories(source());
+        fs::copy_file(corpus().files[0], source() + "/first.ppd");
+        fs::copy_file(corpus().files[1], source() + "/Second.PpD");
+        fs::copy_file(corpus().files[2], source() + "/third.Ps");
+        fs::copy_file(corpus().files[0], source() + "/fourth.txt");
+        testfiles::writeFile(source() + "/noname.PPD", "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n");
+        testfiles::writeFile(source() + "/README", "drivers\n");
+        fs::create_directories(other());
+        fs::copy_file(corpus().files[1], other() + "/only.PPD");
+        writeProfile("[windows]\ndevice=\n");
+        XpDefaults::release();
+        XpDefaults::getProfileName(true);
+    }
+    void TearDown() override { XpDefaults::release(); }
+
+    std::string driverDir() const { return dir.file("xprinter/ppds"); }
+    std::string source() const { return dir.file("source"); }
+    std::string other() const { return dir.file("other"); }
+    void writeProfile(const std::string& text) const { testfiles::writeFile(dir.file("xprinter/Xpdefaults"), text); }
+    void rememberSource() const { writeProfile("[OrvoPrinter]\nLastPPDPath=" + source() + "\n"); }
+    static String lastPath() {
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup("OrvoPrinter");
+        return p->ReadKey("LastPPDPath");
+    }
+    // Selects the drivers of these printer names in the dialog's list.
+    static void select(PPDImportDialog& d, const std::vector<String>& names) {
+        for (const String& n : names) {
+            const std::uint16_t pos = d.GetDriverList().GetEntryPos(n);
+            ASSERT_NE(pos, LISTBOX_ENTRY_NOTFOUND) << n.str();
+            d.GetDriverList().UserToggle(pos);
+        }
+    }
+
+    testfiles::TempDir dir;
+    testfiles::ScopedEnv m_xppath;
+    testfiles::ScopedEnv m_home;
+};
+
+TEST_F(PPDImport, ListsTheRememberedDirectoryByPrinterName) {
+    rememberSource();
+    XpDefaults::release();
+    const int before = Application::GetRescheduleCount();
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{source()}));
+    EXPECT_EQ(dlg.GetPathBox().GetSelectEntry(), source());
+    // In listing order (Second.PpD, first.ppd, third.Ps); the .txt file and
+    // the file without a printer name are passed over.
+    const Corpus& c = corpus();
+    EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{c.names[1], c.names[0], c.names[2]}));
+    EXPECT_EQ(*static_cast<String*>(dlg.GetDriverList().GetEntryData(0)), source() + "/Second.PpD");
+    EXPECT_EQ(*static_cast<String*>(dlg.GetDriverList().GetEntryData(2)), source() + "/third.Ps");
+    // The progress dialog handed events on once per driver file it read.
+    EXPECT_EQ(Application::GetRescheduleCount() - before, 4);
+    // The instructions name the OK button without its mnemonic mark.
+    EXPECT_EQ(dlg.GetDriverText().GetText().Search("%s"), String::NotFound);
+    EXPECT_NE(dlg.GetDriverText().GetText().Search("OK"), String::NotFound);
+}
+
+TEST_F(PPDImport, EachDirectoryIsListedOnceAndTheLastOneIsRemembered) {
+    rememberSource();
+    XpDefaults::release();
+    {
+        PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+        dlg.Import(other());
+        dlg.Import(source());
+        dlg.Import(other());
+        EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{source(), other()}));
+        EXPECT_EQ(dlg.GetPathBox().GetSelectEntry(), other());
+        EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{corpus().names[1]}));
+        // Choosing an entry of the source list lists it.
+        dlg.GetPathBox().UserSelect(0);
+        EXPECT_EQ(dlg.GetDriverList().GetEntryCount(), 3);
+        dlg.GetPathBox().UserSelect(1);
+        EXPECT_EQ(dlg.GetDriverList().GetEntryCount(), 1);
+        EXPECT_EQ(lastPath(), other());
+    }
+    XpDefaults::release();  // writes the profile
+    PPDImportDialog next(nullptr, dir.file("xprinter"));
+    EXPECT_EQ(entries(next.GetPathBox()), (std::vector<String>{other()}));
+    EXPECT_EQ(entries(next.GetDriverList()), (std::vector<String>{corpus().names[1]}));
+}
+
+TEST_F(PPDImport, FirstRunStartsInTheHomeDirectory) {
+    String home;
+    ASSERT_TRUE(OSecurity().getHomeDir(home));
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{home}));
+    EXPECT_EQ(lastPath(), home);
+}
+
+TEST_F(PPDImport, OkCopiesTheSelectedDriversForTheCatalogue) {
+    rememberSource();
+    XpDefaults::release();
+    ScriptedUser user;
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    const Corpus& c = corpus();
+    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+        select(d, {c.names[2], c.names[1]});
+        d.GetOKButton().Click();
+    });
+    EXPECT_EQ(dlg.Execute(), RET_OK);
+    EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{"Second.PPD", "third.PPD"}));
+    EXPECT_EQ(testfiles::readFile(driverDir() + "/third.PPD"), testfiles::readFile(c.files[2]));
+    EXPECT_EQ(testfiles::readFile(driverDir() + "/Second.PPD"), testfiles::readFile(c.files[1]));
+    EXPECT_TRUE(user.messages().empty());
+
+    // The catalogue rebuilt after OK offers both under their printer names.
+    RecordingOwner owner;
+    PrinterRegistry(owner).UpdateOtherDevices();
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    p->SetGroup("other-devices");
+    EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue("Second"));
+    EXPECT_EQ(p->ReadKey(c.names[2]), PrinterRegistry::CatalogueValue("third"));
+}
+
+TEST_F(PPDImport, OkWithNothingSelectedStillEndsWithOneAndCancelWithZero) {
+    rememberSource();
+    XpDefaults::release();
+    for (bool ok : {true, false}) {
+        ScriptedUser user;
+        PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+        user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+            if (ok) {
+                d.GetOKButton().Click();
+            } else {
+                select(d, {corpus().names[0]});
+                d.GetCancelButton().Click();
+            }
+        });
+        EXPECT_EQ(dlg.Execute(), ok ? RET_OK : RET_CANCEL);
+        EXPECT_TRUE(namesIn(driverDir()).empty());
+    }
+}
+
+TEST_F(PPDImport, AnInstalledDriverIsReplacedOnlyWhenTheUserSaysSo) {
+    rememberSource();
+    XpDefaults::release();
+    testfiles::writeFile(driverDir() + "/first.PPD", "installed\n");
+    for (short answer : {RET_NO, RET_YES}) {
+        ScriptedUser user;
+        PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+        user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+            select(d, {corpus().names[0]});
+            d.GetOKButton().Click();
+        });
+        user.answerNextMessage(answer);
+        EXPECT_EQ(dlg.Execute(), RET_OK);
+        ASSERT_EQ(user.messages().size(), 1u);
+        EXPECT_EQ(user.messages()[0].kind, MessBox::Kind::Query);
+        EXPECT_EQ(user.messages()[0].textId, 1027);
+        EXPECT_EQ(user.messages()[0].style, WB_YES_NO | WB_DEF_NO);
+        EXPECT_NE(user.messages()[0].text.Search(driverDir() + "/first.PPD"), String::NotFound);
+        EXPECT_EQ(testfiles::readFile(driverDir() + "/first.PPD"),
+                  answer == RET_YES ? testfiles::readFile(corpus().files[0]) : "installed\n");
+    }
+}
+
+TEST_F(PPDImport, AFailedCopyLeavesNothingBehindAndIsReported) {
+    rememberSource();
+    XpDefaults::release();
+    // Where first.PPD would go there is a directory: that copy cannot work,
+    // the other one can.
+    fs::create_directories(driverDir() + "/first.PPD/keep");
+    ScriptedUser user;
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+        select(d, {corpus().names[0], corpus().names[2]});
+        d.GetOKButton().Click();
+    });
+    user.answerNextMessage(RET_YES);  // replace what is there
+    user.acceptNextMessage();         // the error
+    EXPECT_EQ(dlg.Execute(), RET_OK);
+    EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{"first.PPD", "third.PPD"}));
+    EXPECT_TRUE(fs::exists(driverDir() + "/first.PPD/keep"));
+    ASSERT_EQ(user.messages().size(), 2u);
+    const ScriptedUser::Message& error = user.messages()[1];
+    EXPECT_EQ(error.kind, MessBox::Kind::Error);
+    EXPECT_EQ(error.textId, 1028);
+    EXPECT_NE(error.text.Search(source() + "/first.ppd"), String::NotFound);
+    EXPECT_EQ(error.text.Search("third"), String::NotFound);
+}
+
+TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {
+    rememberSource();
+    XpDefaults::release();
+    const fs::path saved = fs::current_path();
+    ScriptedUser user;
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    // Cancel in the chooser changes nothing; OK lists the directory.
+    user.onDialog<PathDialog>([&](PathDialog& chooser) {
+        EXPECT_EQ(chooser.GetImpl()->GetEdit()->GetText(), source());  // opens where the list is from
+        chooser.GetImpl()->GetEdit()->SetText(other());
+        chooser.GetImpl()->GetCancelButton()->Click();
+    });
+    dlg.GetSearchButton().Click();
+    EXPECT_EQ(dlg.GetDriverList().GetEntryCount(), 3);
+    EXPECT_EQ(dlg.GetPathBox().GetEntryCount(), 1);
+    user.onDialog<PathDialog>([&](PathDialog& chooser) {
+        chooser.GetImpl()->GetEdit()->SetText(other());
+        chooser.GetImpl()->GetOKButton()->Click();
+    });
+    dlg.GetSearchButton().Click();
+    EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{source(), other()}));
+    EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{corpus().names[1]}));
+    fs::current_path(saved);
+}
