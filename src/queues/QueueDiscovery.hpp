@@ -67,7 +67,7 @@ public:
 
     // The queue name in one listing line, or nothing when the line lacks a
     // fore token or the after token, or when the name could not be a port
-    // name (empty, blanks at either end, "=" or a line end in it).
+    // name (empty, blanks at either end, "=" or a control character in it).
     static std::optional<String> FindQueueName(const String& line, const ListingProcedure& procedure);
     // The template with its first "(PRINTER)" replaced by the name; a name
     // with characters that a shell treats specially goes in as one quoted

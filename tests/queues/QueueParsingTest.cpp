@@ -23,7 +23,7 @@ ListingProcedure configured(const char* fore, int count, const char* aft) {
 struct NameCase {
     const char* what;
     ListingProcedure procedure;
-    const char* line;
+    std::string line;
     std::optional<std::string> name;
 };
 
@@ -62,9 +62,12 @@ TEST(QueueNameTest, FindsTheNameBetweenTheTokens) {
         {"name starting with '#' cannot be a port name", configured("", 0, ":"), "#x:\n",
          std::nullopt},
         {"inner blanks stay", configured("", 0, ":"), "my queue:\n", "my queue"},
+        {"control characters are no part of a name", configured("", 0, ":"),
+         std::string("a\tb:\n"), std::nullopt},
+        {"nor is a NUL byte", configured("", 0, ":"), std::string("a\0b:\n", 5), std::nullopt},
     };
     for (const NameCase& c : cases) {
-        std::optional<String> got = QueueDiscovery::FindQueueName(c.line, c.procedure);
+        std::optional<String> got = QueueDiscovery::FindQueueName(String(c.line), c.procedure);
         if (c.name) {
             ASSERT_TRUE(got.has_value()) << c.what;
             EXPECT_EQ(got->str(), *c.name) << c.what;
