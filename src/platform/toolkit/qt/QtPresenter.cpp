@@ -177,12 +177,29 @@ QWidget* QtPresenter::Realize(Window& window) {
         }
         peer = createPeer(window);
     }
+    // All peers first, then their state: a label's mnemonic needs the peer
+    // of the field it names, which may come after it.
+    createMissingPeers(window);
+    applyTree(window);
+    return peer;
+}
+
+void QtPresenter::createMissingPeers(Window& window) {
     m_pendingRealize.erase(&window);
+    for (Window* child : window.GetChildren()) {
+        if (isOwnTopLevel(*child))
+            continue;
+        if (!PeerOf(*child))
+            createPeer(*child);
+        createMissingPeers(*child);
+    }
+}
+
+void QtPresenter::applyTree(Window& window) {
     for (Window* child : window.GetChildren())
         if (!isOwnTopLevel(*child))
-            Realize(*child);
+            applyTree(*child);
     applyAll(window);
-    return peer;
 }
 
 QWidget* QtPresenter::createPeer(Window& window) {

@@ -64,6 +64,8 @@ private:
     };
 
     QWidget* createPeer(Window& window);
+    void createMissingPeers(Window& window);
+    void applyTree(Window& window);
     void connectInput(Window& window, QWidget* peer);
     void applyAll(Window& window);
     void apply(Window& window, WindowChange change);
