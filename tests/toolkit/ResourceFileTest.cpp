@@ -102,3 +102,21 @@ TEST(ResourceFile, DirectoryLoadsInNameOrderAndKeepsWhatParsed) {
 }
 
 }  // namespace
+
+#include "platform/toolkit/ResMgr.hpp"
+
+namespace {
+
+TEST(ResMgrLookup, ResourceDirectoryFromEnvironmentElseTheSourceTree) {
+    const char* saved = std::getenv("KESTREL_RESOURCE_DIR");
+    std::string keep = saved ? saved : "";
+    setenv("KESTREL_RESOURCE_DIR", "/somewhere/else", 1);
+    EXPECT_EQ(ResMgr::GetResourceDirectory(), "/somewhere/else");
+    unsetenv("KESTREL_RESOURCE_DIR");
+    // Not installed: nothing at <lib>/../share/kestrel/resources, so the
+    // source tree's folder.
+    EXPECT_EQ(ResMgr::GetResourceDirectory(), String(KestrelSourceDir() + "/resources"));
+    if (saved) setenv("KESTREL_RESOURCE_DIR", keep.c_str(), 1);
+}
+
+}  // namespace

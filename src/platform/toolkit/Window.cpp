@@ -75,7 +75,7 @@ void Window::ImplInit(WindowType type, Window* parent, WinBits style) {
     m_parent = parent;
     m_style = style;
     m_visible = !(IsTopLevelType(type) || type == WindowType::TabPage);
-    SetBackground(Application::GetStyleSettings().faceColor);
+    OutputDevice::SetBackground(Application::GetStyleSettings().faceColor);  // nothing to tell yet
     Application::ImplRegister(this);
     if (parent && !IsTopLevelType(type)) {
         parent->m_children.push_back(this);
