@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
 TEST(DemoDrivers, EveryDriverOffersConsistentPapersSlotsAndDefaults) {
     const char* src = std::getenv("KESTREL_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    std::string xppath = std::string(src) + "/demo/xprinter";
+    std::string root = src && *src ? std::string(src)
+                                   : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+    std::string xppath = root + "/demo/xprinter";
     ::setenv("XPPATH", xppath.c_str(), 1);
     struct Driver {
         const char* name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 
@@ -12,7 +13,9 @@ class ContextOnBasic : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* d = std::getenv("KESTREL_TEST_DATA");
-        parser = PPDParser::parseFile(String(std::string(d ? d : "tests/data") + "/ppd/basic.ppd"));
+        std::string data = d && *d ? std::string(d)
+                                   : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data";
+        parser = PPDParser::parseFile(String(data + "/ppd/basic.ppd"));
         ASSERT_NE(parser, nullptr);
     }
     const PPDKey* key(const char* name) const { return parser->getKey(String(name)); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -13,8 +14,12 @@
 namespace {
 
 std::string dataDir() {
+    // The test environment names the fixtures; without it they sit beside
+    // this source file.
     const char* d = std::getenv("KESTREL_TEST_DATA");
-    return std::string(d ? d : "tests/data") + "/ppd";
+    if (d && *d)
+        return std::string(d) + "/ppd";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data/ppd";
 }
 
 std::string fixture(const char* name) { return dataDir() + "/" + name; }
