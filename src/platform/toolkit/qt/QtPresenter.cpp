@@ -489,6 +489,8 @@ void QtPresenter::apply(Window& window, WindowChange change) {
     case WindowChange::Style:
         applyStyle(window, peer);
         applyText(window, peer);
+        if (!m_pendingEntries.count(&window))
+            applySelection(window, peer);  // a list may have changed its selection mode
         break;
     case WindowChange::Colors:
     case WindowChange::Invalidate:
@@ -867,6 +869,10 @@ void QtPresenter::ShowModeless(Dialog& dialog, bool visible) {
     FlushPending();
     if (!peer)
         return;
+    // A window without a parent shown during a modal run would be blocked
+    // by it: it belongs to the dialog that runs.
+    if (!peer->parentWidget() && !m_modalRuns.empty() && m_modalRuns.back().peer)
+        peer->setParent(m_modalRuns.back().peer, peer->windowFlags());
     peer->setWindowModality(Qt::NonModal);
     peer->show();
     peer->raise();
