@@ -78,8 +78,10 @@ void ImpFileDialog::InitControls() {
     m_pTypeTitel->SetText(XpResString(STR_TYPE_LABEL));
     place(*m_pTypeTitel, 10, 198, 160, 18);
 
+    // A drop-down list: its size is that of the closed field; the toolkit
+    // opens the list below it as long as it needs.
     m_pTypeList = std::make_unique<ListBox>(dlg, WB_BORDER | WB_DROPDOWN);
-    place(*m_pTypeList, 10, 217, 340, 100);
+    place(*m_pTypeList, 10, 217, 340, 22);
     m_pTypeList->SetSelectHdl(LINK(this, ImpFileDialog, DblClickHdl));
 
     m_pOkBtn = std::make_unique<OKButton>(dlg, WB_DEFBUTTON);

@@ -68,7 +68,13 @@ void ProgressBar::SetValue(std::uint16_t percent) {
             Update();
         }
     } else {
-        ImplDrawProgress(m_percent, percent);
+        if (GetDrawTarget()) {
+            ImplDrawProgress(m_percent, percent);
+        } else if (percent != m_percent) {
+            // A screen paints only in its own paint pass: ask it for one,
+            // and Paint draws the bar as it now stands.
+            Invalidate();
+        }
         m_percent = percent;
     }
 }
