@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::size_t kPerDriver = 100;
+constexpr std::size_t kPerDriver = 80;
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
