@@ -127,6 +127,7 @@ QtPresenter::~QtPresenter() {
     for (auto& [window, peer] : m_peers)
         if (peer && peer->isWindow())
             topLevels.push_back(peer);
+    ++m_mirroring;  // focus moves while the peers go
     for (auto& peer : topLevels)
         delete peer.data();
     if (g_presenter == this)
@@ -678,6 +679,8 @@ void QtPresenter::applyStyle(Window& window, QWidget* peer) {
         button->setDefault((style & WB_DEFBUTTON) != 0);
     } else if (auto* line = qobject_cast<QLineEdit*>(peer)) {
         line->setReadOnly((style & WB_READONLY) != 0);
+        if (auto* edit = dynamic_cast<Edit*>(&window); edit && edit->GetMaxTextLen() > 0)
+            line->setMaxLength(static_cast<int>(std::min<std::size_t>(edit->GetMaxTextLen(), 32767)));
     } else if (auto* label = qobject_cast<QLabel*>(peer)) {
         Qt::Alignment horizontal = Qt::AlignLeft;
         if (style & WB_CENTER)
@@ -795,7 +798,11 @@ void QtPresenter::WindowDestroyed(Window& window) {
         painted->Detach();
     if (auto* dialog = dynamic_cast<DialogPeer*>(peer.data()))
         dialog->SetUserClose({});
-    peer->hide();
+    {
+        // Hiding moves Qt's focus; that is no user input.
+        Mirroring guard(m_mirroring);
+        peer->hide();
+    }
     // Deleted later: the peer may be the sender of the signal being handled.
     peer->deleteLater();
 }
