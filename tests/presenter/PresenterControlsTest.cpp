@@ -6,6 +6,7 @@
 #include "presenter/PresenterTestSupport.hpp"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ TEST(QtText, MnemonicsBecomeQtsAndLiteralAmpersandsAreDoubled) {
 class ControlsDialog : public ModalDialog {
 public:
     ControlsDialog() : ModalDialog(nullptr), label(this), edit(this), list(this), check(this), radioA(this),
-                       radioB(this), button(this), group(this) {
+                       radioB(this), button(this), group(this), dropDown(this, WB_BORDER | WB_DROPDOWN) {
         SetOutputSizePixel(Size{300, 200});
         label.SetPosSizePixel(Point{10, 10}, Size{120, 20});
         label.SetText("~Name:");
@@ -61,7 +62,11 @@ public:
         button.SetPosSizePixel(Point{140, 150}, Size{100, 28});
         button.SetText("Fish & ~Chips");
         group.SetPosSizePixel(Point{135, 35}, Size{160, 80});
+        dropDown.SetPosSizePixel(Point{10, 150}, Size{120, 24});
+        dropDown.InsertEntry("A4");
+        dropDown.InsertEntry("Letter");
         list.SetSelectHdl(LINK(this, ControlsDialog, Count));
+        dropDown.SetSelectHdl(LINK(this, ControlsDialog, Count));
         edit.SetModifyHdl(LINK(this, ControlsDialog, Count));
         button.SetClickHdl(LINK(this, ControlsDialog, Count));
     }
@@ -74,6 +79,7 @@ public:
     RadioButton radioA, radioB;
     PushButton button;
     GroupBox group;
+    ListBox dropDown;
     int handled = 0;
 };
 IMPL_LINK(ControlsDialog, Count, void*, p) {
@@ -97,6 +103,10 @@ TEST(Presenter, PeersMirrorTheModelAndInputRunsTheHandlers) {
     EXPECT_EQ(button->text(), "Fish && &Chips");
     EXPECT_EQ(label->buddy(), edit) << "the label's mnemonic names the field after it";
     EXPECT_EQ(list->count(), 3);
+    auto* dropDown = qobject_cast<QComboBox*>(presenter().PeerOf(dlg.dropDown));
+    ASSERT_NE(dropDown, nullptr) << "a list that drops down";
+    EXPECT_EQ(dropDown->count(), 2);
+    EXPECT_EQ(dropDown->currentIndex(), -1);
 
     // Model changes reach the peers (list entries on the next turn).
     dlg.edit.SetText("lp0");
@@ -134,6 +144,10 @@ TEST(Presenter, PeersMirrorTheModelAndInputRunsTheHandlers) {
     dlg.button.Enable();
     click(button);
     EXPECT_EQ(dlg.handled, 3);
+    dropDown->activated(1);  // what choosing "Letter" in its popup emits
+    EXPECT_EQ(dlg.dropDown.GetSelectEntry(), "Letter");
+    EXPECT_EQ(dlg.handled, 4);
+    EXPECT_EQ(dropDown->currentIndex(), 1);
     top->hide();
 }
 
