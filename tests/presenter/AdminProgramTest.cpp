@@ -1,0 +1,83 @@
+// The administration program as a user starts it: without a configuration,
+// and without a display (it saves the dialog's picture and writes the
+// profile as a closed dialog would).
+
+#include "admin/XpDialogFixture.hpp"
+
+#include <QImage>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error
+};
+
+// Runs the program with the test's XPPATH and HOME, no display, and the
+// extra environment settings and arguments given (already shell words).
+ProgramRun run(const std::string& settings, const std::string& arguments) {
+    const std::string exe = testfiles::buildDir() + "/programs/kestrel-admin";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + settings + " " +
+                                String(exe).GetBuffer() + " " + arguments + " 2>&1";
+    ProgramRun r;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class AdminProgramTest : public XpDialogFixture {
+protected:
+    void SetUp() override {
+        XpDialogFixture::SetUp();
+        if (!std::filesystem::exists(testfiles::buildDir() + "/programs/kestrel-admin"))
+            GTEST_SKIP() << "kestrel-admin is not built";
+    }
+};
+
+TEST_F(AdminProgramTest, WithoutXppathItExplainsHowToSetUpAConfiguration) {
+    const ProgramRun r = run("-u XPPATH", "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("XPPATH is not set"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scripts/demo.sh"), std::string::npos) << r.output;
+}
+
+TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
+    // A stale catalogue entry: the start-up rebuilds the catalogue, and
+    // the file gets the rebuilt one when the program ends.
+    std::string text = testfiles::readFile(systemProfile());
+    text += "Gone Driver=GONE PostScript,default_queue\n";
+    testfiles::writeFile(systemProfile(), text);
+
+    const struct {
+        const char* settings;
+        const char* arguments;
+        std::string picture;
+    } cases[] = {
+        {"", "--picture ", dir.file("shots/admin.png")},
+        {"XDG_RUNTIME_DIR=", "", dir.file("kestrel-admin.png")},  // the default place
+    };
+    for (const auto& c : cases) {
+        const std::string settings = std::string(c.settings) + (*c.settings ? ShellQuote(dir.path().string()).str() : "");
+        const std::string arguments = *c.arguments ? std::string(c.arguments) + ShellQuote(c.picture).str() : "";
+        const ProgramRun r = run(settings, arguments);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.picture), std::string::npos) << "where the picture is: " << r.output;
+        const QImage picture(QString::fromStdString(c.picture));
+        EXPECT_GT(picture.width(), 300) << c.picture;
+        EXPECT_GT(picture.height(), 200) << c.picture;
+    }
+    EXPECT_EQ(fileKeys(systemProfile(), "other-devices"),
+              (std::vector<String>{"Kestrel ColorJet 2400", "Kestrel LaserWriter 600", "Kestrel Office Duplex 900"}));
+}
+
+}  // namespace
