@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,8 +84,9 @@ const PPDValue* PPDKey::getValue(const String& option) const { return findValue(
 
 const PPDValue* PPDKey::findValue(std::string_view option) const {
     if (!m_aIndex.empty()) {
-        auto it = m_aIndex.find(option);
-        return it == m_aIndex.end() ? nullptr : &m_aValues[it->second];
+        auto it = std::lower_bound(m_aIndex.begin(), m_aIndex.end(), option,
+                                   [](const IndexEntry& e, std::string_view o) { return e.first < o; });
+        return it != m_aIndex.end() && it->first == option ? &m_aValues[it->second] : nullptr;
     }
     for (const PPDValue& v : m_aValues)
         if (v.m_aOption.view() == option)
@@ -113,27 +113,34 @@ void PPDKey::buildIndex() {
         }
         return;
     }
+    // Larger keys get a sorted index (option, position); equal options sort
+    // by position, so the first of them is the one kept.
+    auto build = [this] {
+        m_aIndex.clear();
+        m_aIndex.reserve(m_aValues.size());
+        for (std::size_t i = 0; i < m_aValues.size(); ++i)
+            m_aIndex.emplace_back(m_aValues[i].m_aOption.view(), static_cast<std::uint32_t>(i));
+        std::sort(m_aIndex.begin(), m_aIndex.end());
+    };
+    build();
+    std::vector<bool> drop(m_aValues.size(), false);
     bool dropped = false;
-    {
-        std::unordered_map<std::string_view, std::size_t> seen;
-        seen.reserve(m_aValues.size());
-        for (const PPDValue& v : m_aValues)
-            if (!v.m_aOption.IsEmpty() && !seen.emplace(v.m_aOption.view(), 0).second)
-                dropped = true;
-    }
+    for (std::size_t i = 1; i < m_aIndex.size(); ++i)
+        if (!m_aIndex[i].first.empty() && m_aIndex[i].first == m_aIndex[i - 1].first) {
+            drop[m_aIndex[i].second] = true;
+            dropped = true;
+        }
     if (dropped) {
         std::vector<PPDValue> kept;
         kept.reserve(m_aValues.size());
-        std::unordered_set<std::string> options;
-        for (PPDValue& v : m_aValues)
-            if (v.m_aOption.IsEmpty() || options.insert(v.m_aOption.str()).second)
-                kept.push_back(std::move(v));
+        for (std::size_t i = 0; i < m_aValues.size(); ++i)
+            if (!drop[i])
+                kept.push_back(std::move(m_aValues[i]));
         m_aValues = std::move(kept);
+        // The views pointed into the old strings: index the kept ones.
+        build();
     }
-    // The views point into the values' own strings, which stay put from now.
-    m_aIndex.reserve(m_aValues.size());
-    for (std::size_t i = 0; i < m_aValues.size(); ++i)
-        m_aIndex.emplace(m_aValues[i].m_aOption.view(), i);
+    // From here on the values stay put, and so do the views into them.
 }
 
 // ---------------------------------------------------------------------------
@@ -164,6 +171,7 @@ private:
     std::string m_aNickName, m_aModelName, m_aShortNickName;
     bool m_bHaveNickName = false, m_bHaveModelName = false, m_bHaveShortNickName = false;
     bool m_bIsPPD = false;
+    PPDKey* m_pLastKey = nullptr;
 };
 
 bool PPDReader::readFile(const std::string& path, int depth) {
@@ -306,7 +314,9 @@ void PPDReader::statement(const ppd::Statement& st, const std::string& path, int
         break;
     }
 
-    PPDKey* key = m_rParser.getOrCreateKey(kw);
+    // Values of one key mostly come in a row: try the last key first.
+    PPDKey* key = m_pLastKey && m_pLastKey->m_aName.view() == kw ? m_pLastKey : m_rParser.getOrCreateKey(kw);
+    m_pLastKey = key;
     // Repeated option keywords are dropped in finish.
     PPDValue& value = key->m_aValues.emplace_back();
     value.m_aOption = String(st.option);
@@ -351,16 +361,18 @@ void PPDReader::finish() {
     }
 
     // Constraints: "*Key1 [Option1] *Key2 [Option2]".
+    const PPDKey* lastKey[2] = {nullptr, nullptr};
     for (std::string_view v : m_aConstraints) {
         std::string_view words[4];
         int n = 0;
         std::size_t i = 0;
         bool bad = false;
         while (i < v.size()) {
-            while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r'))
+            // Blanks, tabs and line ends (any control byte) separate words.
+            while (i < v.size() && static_cast<unsigned char>(v[i]) <= ' ')
                 ++i;
             std::size_t s = i;
-            while (i < v.size() && !(v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r'))
+            while (i < v.size() && static_cast<unsigned char>(v[i]) > ' ')
                 ++i;
             if (s == i)
                 break;
@@ -380,12 +392,18 @@ void PPDReader::finish() {
                 ok = false;
                 break;
             }
-            auto it = p.m_aKeyMap.find(words[w].substr(1));
-            if (it == p.m_aKeyMap.end()) {
+            // Constraint lines come in runs over the same keys.
+            std::string_view name = words[w].substr(1);
+            const PPDKey*& cached = lastKey[side];
+            if (!cached || cached->m_aName.view() != name) {
+                auto it = p.m_aKeyMap.find(name);
+                cached = it == p.m_aKeyMap.end() ? nullptr : it->second;
+            }
+            if (!cached) {
                 ok = false;
                 break;
             }
-            const PPDKey* key = it->second;
+            const PPDKey* key = cached;
             ++w;
             const PPDValue* opt = nullptr;
             if (w < n && !words[w].starts_with('*')) {

@@ -2,6 +2,7 @@
 
 #include "platform/tools/String.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -82,7 +83,9 @@ private:
     String m_aDefaultOption;
     String m_aSection;
     std::vector<PPDValue> m_aValues;
-    std::unordered_map<std::string_view, std::size_t> m_aIndex;  // option -> position
+    // Sorted (option, position) pairs for keys with many values.
+    using IndexEntry = std::pair<std::string_view, std::uint32_t>;
+    std::vector<IndexEntry> m_aIndex;
     const PPDValue* m_pDefault = nullptr;
     double m_fOrder = 0.0;
     UIType m_eUIType = UIType::None;
