@@ -293,6 +293,11 @@ TEST(PPDParserFile, MalformedInputGivesWhatCouldBeReadOrNothing) {
     }
     EXPECT_EQ(PPDParser::parseFile(String(dir.path() + "/missing.ppd")), nullptr);
     EXPECT_EQ(PPDParser::parseFile(String(dir.path())), nullptr);
+    // A FIFO named like a driver is refused at once, not waited on.
+    std::string fifo = dir.path() + "/fifo.ppd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(PPDParser::parseFile(String(fifo)), nullptr);
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(fifo)), "");
 
     // Damaged copies of a real description never crash the reader, and
     // whatever it answers stays usable.

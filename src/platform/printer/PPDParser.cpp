@@ -21,7 +21,9 @@ constexpr int kMaxIncludeDepth = 8;
 constexpr std::size_t kMaxFileSize = 64u << 20;
 
 bool readFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below like every other file that is not a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -464,9 +466,14 @@ std::unique_ptr<PPDParser> PPDParser::parseFile(const String& path) {
 }
 
 String PPDParser::getPPDPrinterName(const String& path) {
-    int fd = ::open(path.GetBuffer(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.GetBuffer(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return String();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return String();
+    }
     std::string buf;
     std::size_t filled = 0;
     std::size_t pos = 0;
