@@ -20,6 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Short enough for a quick test, long enough for a loaded machine to start
+// a shell and let it print before the bound passes.
+constexpr std::chrono::milliseconds kShortBound = 1500ms;
+
 // A profile on a file in a temporary directory that nobody reads.
 class ProfileFixture : public ::testing::Test {
 protected:
@@ -251,7 +255,7 @@ TEST_F(ProfileFixture, ListingRunnerStatusOutputAndLocale) {
 }
 
 TEST_F(ProfileFixture, ListingThatOutlivesTheBoundIsEndedWithEverythingItStarted) {
-    ListingCommand::SetTimeLimit(300ms);
+    ListingCommand::SetTimeLimit(kShortBound);
     const std::string pidFile = m_dir + "/child.pid";
 
     // A lister that never ends, with a child of its own in the background
@@ -275,7 +279,7 @@ TEST_F(ProfileFixture, ListingThatOutlivesTheBoundIsEndedWithEverythingItStarted
 }
 
 TEST_F(ProfileFixture, DiscoveryCountsAListingThatHangsAsFailed) {
-    ListingCommand::SetTimeLimit(300ms);
+    ListingCommand::SetTimeLimit(kShortBound);
     setSettings({{"OverrideNormalProcedure", "TRUE"},
                  {"PrinterQueueCommand", "echo 'late|'; sleep 60"},
                  {"PrinterQueueForeToken", "<>"},
