@@ -31,6 +31,10 @@ long KbdListBox::PreNotify(NotifyEvent& event) {
                     break;
                 }
             }
+            // The letter has been used: a list on the screen must not also
+            // search with it on its own.
+            ListBox::PreNotify(event);
+            return 1;
         } else if (key.GetCode() == KEY_RETURN) {
             DoubleClick();
             // Return has been handled: it must not also press the dialog's

@@ -7,6 +7,7 @@
 #include "common/PathDialog.hpp"
 #include "presenter/PresenterTestSupport.hpp"
 
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include <cstdlib>
@@ -43,6 +44,17 @@ protected:
         fs::current_path(m_saved, ec);
         fs::remove_all(m_base, ec);
     }
+    // A typed letter as the window system delivers it, each with its own
+    // time stamp.
+    static void typeLetter(QWidget* w, const char* letter) {
+        static unsigned long stamp = 1000;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(letter));
+        press.setTimestamp(++stamp);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString::fromLatin1(letter));
+        release.setTimestamp(++stamp);
+        QApplication::sendEvent(w, &release);
+    }
     // The rows a list peer shows.
     static int rows(QWidget* peer) {
         auto* list = qobject_cast<QListWidget*>(peer);
@@ -62,6 +74,26 @@ TEST_F(ChooserPicture, PathChooser) {
     // What the picture shows is what the model holds.
     EXPECT_EQ(rows(presenter().PeerOf(*dlg.GetImpl()->GetDirList())), dlg.GetImpl()->GetDirList()->GetEntryCount());
     EXPECT_EQ(dlg.GetImpl()->GetDirList()->GetEntryCount(), dlg.GetImpl()->GetDirCount() + 4);
+
+    // A letter typed on the screen moves the selection once, to the next
+    // entry beginning with it, and the screen shows that entry selected.
+    auto* list = qobject_cast<QListWidget*>(presenter().PeerOf(*dlg.GetImpl()->GetDirList()));
+    ASSERT_NE(list, nullptr);
+    for (const char* expected : {"gsfonts", "gsfonts"}) {  // no other entry begins with g
+        typeLetter(list, "G");
+        String model = dlg.GetImpl()->GetDirList()->GetSelectEntry();
+        model.EraseLeadingChars(' ');
+        EXPECT_EQ(model.str(), expected);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems()[0]->text().trimmed().toStdString(), expected);
+    }
+    typeLetter(list, "a");
+    String model = dlg.GetImpl()->GetDirList()->GetSelectEntry();
+    model.EraseLeadingChars(' ');
+    EXPECT_EQ(model.str(), "Adobe");
+    QApplication::processEvents();
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems()[0]->text().trimmed().toStdString(), "Adobe");
 }
 
 TEST_F(ChooserPicture, FileChooser) {
