@@ -41,7 +41,9 @@ private:
     String m_aCode;
 };
 
-// One main keyword of the file with its values.
+// One main keyword of the file with its values. An option keyword that the
+// file repeats keeps its first definition; a main keyword without options
+// ("*cupsFilter") keeps every line as one value with an empty option.
 class PPDKey {
 public:
     enum class UIType { None, PickOne, PickMany, Boolean };
