@@ -119,9 +119,9 @@ TEST_F(ChooserImport, ChosenDriversReachTheDriverList) {
         })
         .then("the drivers listed; pick the first and the last, press OK", [&] {
             auto* import = liveWindow<PPDImportDialog>();
-            // The listing hands events on while it runs: wait until it is
-            // over (its progress dialog is gone).
-            if (!active(import) || liveWindow<ProgressDialog>()) return false;
+            // The listing hands events on while it runs, and the chooser goes
+            // only after it: wait until both are gone.
+            if (!active(import) || liveWindow<ProgressDialog>() || liveWindow<PathDialog>()) return false;
             QApplication::processEvents();
             EXPECT_EQ(import->GetDriverList().GetEntryCount(), m_names.size());
             auto* list = peerOf<QListWidget>(&import->GetDriverList());
