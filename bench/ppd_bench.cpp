@@ -3,9 +3,9 @@
 // the full parse of every file, each beside libcups' ppdOpenFile on the same
 // files, and the plain cost of reading the files' bytes.
 //
-// The corpus is extracted once into a temporary directory (several minutes
-// for every file the driver programs offer), or taken from the directory
-// named by KESTREL_PPD_CORPUS. Items per second are files per second.
+// The corpus is extracted once into the temporary directory and kept there
+// for later runs (several minutes for every file the driver programs offer),
+// or taken from the directory named by KESTREL_PPD_CORPUS. Items per second are files per second.
 
 #include "platform/printer/PPDParser.hpp"
 
@@ -25,16 +25,12 @@
 namespace {
 
 const std::vector<std::string>& corpus() {
-    static std::unique_ptr<kestrel::test::PpdTempDir> dir;
     static const std::vector<std::string> files = [] {
         using kestrel::test::PpdCorpus;
         if (const char* env = std::getenv("KESTREL_PPD_CORPUS"); env && *env)
             return PpdCorpus::filesIn(env);
-        dir = std::make_unique<kestrel::test::PpdTempDir>();
-        std::cerr << "extracting the PPD corpus into " << dir->path() << " ...\n";
-        std::vector<std::string> out = PpdCorpus::extract(PpdCorpus::sample(0), dir->path());
-        std::sort(out.begin(), out.end());
-        return out;
+        std::cerr << "reading or extracting the whole PPD corpus (the first run takes several minutes) ...\n";
+        return PpdCorpus::cached(0);
     }();
     return files;
 }

@@ -3,10 +3,10 @@
 // (a default naming an option that is not there, a page size without
 // dimensions) are counted and reported, not failed.
 //
-// The files are extracted into a temporary directory at the start (a sample
-// spread over every package), or taken from KESTREL_PPD_CORPUS, a directory
-// that already holds extracted files; KESTREL_PPD_CORPUS_ALL=1 then checks
-// every file there instead of a sample.
+// The files are a sample spread over every package, extracted once into the
+// temporary directory and reused by later runs (PpdCorpus::cached), or taken
+// from KESTREL_PPD_CORPUS, a directory that already holds extracted files;
+// KESTREL_PPD_CORPUS_ALL=1 then checks every file there instead of a sample.
 
 #include "platform/printer/PPDContext.hpp"
 #include "platform/printer/PPDParser.hpp"
@@ -88,7 +88,7 @@ bool validUtf8Ascii(const std::string& s) {
     return true;
 }
 
-std::vector<std::string> corpusFiles(std::unique_ptr<kestrel::test::PpdTempDir>& holder) {
+std::vector<std::string> corpusFiles() {
     using kestrel::test::PpdCorpus;
     if (const char* dir = std::getenv("KESTREL_PPD_CORPUS"); dir && *dir) {
         std::vector<std::string> all = PpdCorpus::filesIn(dir);
@@ -101,17 +101,13 @@ std::vector<std::string> corpusFiles(std::unique_ptr<kestrel::test::PpdTempDir>&
             sample.push_back(all[i * all.size() / want]);
         return sample;
     }
-    holder = std::make_unique<kestrel::test::PpdTempDir>();
-    if (!holder->valid())
-        return {};
-    return PpdCorpus::extract(PpdCorpus::sample(kPerDriver), holder->path());
+    return PpdCorpus::cached(kPerDriver);
 }
 
 TEST(PPDCorpus, RealFilesReadConsistentlyWithTheirText) {
     if (kestrel::test::PpdCorpus::drivers().empty())
         GTEST_SKIP() << "no PPD driver programs installed in /usr/lib/cups/driver";
-    std::unique_ptr<kestrel::test::PpdTempDir> dir;
-    std::vector<std::string> files = corpusFiles(dir);
+    std::vector<std::string> files = corpusFiles();
     ASSERT_GE(files.size(), 100u) << "too few PPD files could be extracted";
 
     std::size_t checked = 0, names = 0, nonAsciiNames = 0, pageSizes = 0, defaults = 0, uiKeys = 0;

@@ -8,11 +8,16 @@
 // into a directory of the caller's (normally a TempDir). Nothing is written
 // into the source tree.
 //
+// cached() keeps one extraction per sample size in the temporary directory
+// for later runs (and for concurrent ones): the driver programs change only
+// when their packages do, and extraction takes a while.
+//
 // Header-only so that the benchmarks, which do not link the test support
 // library, can use it too.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +182,86 @@ public:
         return out;
     }
 
+    // Where cached(perDriver) keeps its files; empty without driver programs.
+    static std::string cacheDir(std::size_t perDriver) {
+        std::vector<std::string> progs = drivers();
+        if (progs.empty())
+            return {};
+        // The key: sample size and every driver program's size and time.
+        unsigned long long key = 1469598103934665603ull ^ perDriver;
+        for (const std::string& d : progs) {
+            struct stat st {};
+            if (::stat(d.c_str(), &st) != 0)
+                continue;
+            for (unsigned long long v : {static_cast<unsigned long long>(st.st_size),
+                                         static_cast<unsigned long long>(st.st_mtime)})
+                key = (key ^ v) * 1099511628211ull;
+            for (char c : d)
+                key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = std::string(tmp && *tmp ? tmp : "/tmp");
+        char name[96];
+        std::snprintf(name, sizeof name, "/kestrel-ppd-corpus-%u-%016llx", static_cast<unsigned>(::getuid()), key);
+        return base + name;
+    }
+
+    // The sample of perDriver files per driver program (0: every file),
+    // extracted once into "kestrel-ppd-corpus-<uid>-<key>" in the temporary
+    // directory and reused while the driver programs stay the same. The
+    // extraction goes to a private directory that is renamed into place when
+    // complete, so a run that is killed leaves nothing half-made behind and
+    // concurrent runs never see a partial corpus.
+    static std::vector<std::string> cached(std::size_t perDriver) {
+        std::string target = cacheDir(perDriver);
+        if (target.empty())
+            return {};
+        if (::access((target + "/COMPLETE").c_str(), F_OK) == 0)
+            return filesIn(target);
+        removeStaleBuilds(target);
+
+        std::string templ = target + ".build-XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (!::mkdtemp(buf.data()))
+            return {};
+        std::string work = buf.data();
+        std::vector<std::string> files = extract(sample(perDriver), work);
+        bool ok = !files.empty();
+        if (ok) {
+            int fd = ::open((work + "/COMPLETE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ok = fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (ok && ::rename(work.c_str(), target.c_str()) == 0)
+            return filesIn(target);
+        // Failed, or another run got there first.
+        std::error_code ec;
+        std::filesystem::remove_all(work, ec);
+        if (::access((target + "/COMPLETE").c_str(), F_OK) == 0)
+            return filesIn(target);
+        return {};
+    }
+
 private:
+    // Extractions of runs that were killed: older than an hour and unfinished.
+    static void removeStaleBuilds(const std::string& target) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path t(target);
+        std::string prefix = t.filename().string() + ".build-";
+        auto now = fs::file_time_type::clock::now();
+        for (const auto& e : fs::directory_iterator(t.parent_path(), ec)) {
+            if (e.path().filename().string().rfind(prefix, 0) != 0)
+                continue;
+            std::error_code tec;
+            auto when = fs::last_write_time(e.path(), tec);
+            if (!tec && now - when > std::chrono::hours(1))
+                fs::remove_all(e.path(), tec);
+        }
+    }
+
     // A file name for a URI: its path with every unusual character replaced.
     static std::string fileName(const std::string& uri) {
         std::string name;
