@@ -19,7 +19,8 @@ ProgressDialog::ProgressDialog(Window* parent, bool withCancel, int minimum, int
       m_aCancel(this, XpResId(1)),
       m_aProgressBar(this, XpResId(5)),
       m_nMaximum(maximum),
-      m_nMinimum(minimum) {
+      m_nMinimum(minimum),
+      m_bWithCancel(withCancel) {
     if (withCancel) {
         m_aCancel.SetClickHdl(LINK(this, ProgressDialog, ClickBtnHdl));
     } else {
@@ -59,6 +60,11 @@ void ProgressDialog::setFilename(const String& name) {
     m_aFilename.SetText(name);
     m_aFilename.Update();
     Flush();
+}
+
+bool ProgressDialog::Close() {
+    if (m_bWithCancel) m_bCancelled = true;
+    return false;
 }
 
 IMPL_LINK(ProgressDialog, ClickBtnHdl, Button*, pButton) {

@@ -29,6 +29,10 @@ public:
     // Shows the name at once.
     void setFilename(const String& name);
     bool isCancelled() const { return m_bCancelled; }
+    // Closing the window (its close button, Escape) does what Cancel does,
+    // or nothing when there is no Cancel: the dialog stays while the run
+    // goes on.
+    bool Close() override;
 
     FixedText& GetOperationText() { return m_aOperation; }
     FixedText& GetFilenameText() { return m_aFilename; }
@@ -45,5 +49,6 @@ private:
     ProgressBar m_aProgressBar; // 5
     int m_nMaximum;
     int m_nMinimum;
+    bool m_bWithCancel;
     bool m_bCancelled = false;
 };

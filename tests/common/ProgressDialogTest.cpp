@@ -96,3 +96,14 @@ TEST(ProgressDialog, CancelArrivingDuringARunIsSeen) {
     // Cancel does not close the dialog: its owner ends the run.
     EXPECT_TRUE(dlg.IsVisible());
 }
+
+TEST(ProgressDialog, ClosingTheWindowCancelsButKeepsItShown) {
+    for (bool withCancel : {true, false}) {
+        ProgressDialog dlg(nullptr, withCancel, 0, 100);
+        dlg.startOperation("x");
+        dlg.TypeKey(0, KEY_ESCAPE);
+        EXPECT_FALSE(dlg.Close());
+        EXPECT_EQ(dlg.isCancelled(), withCancel);
+        EXPECT_TRUE(dlg.IsVisible());
+    }
+}
