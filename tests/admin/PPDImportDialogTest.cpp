@@ -72,6 +72,8 @@ protected:
         : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {}
 
     void SetUp() override {
+        // The chooser behind Browse moves the working directory.
+        m_saved = fs::current_path();
         if (corpus().files.size() < 3) GTEST_SKIP() << "the PPD driver packages give too few files";
         fs::create_directories(dir.file("home"));
         fs::create_directories(driverDir());
@@ -90,7 +92,11 @@ protected:
         XpDefaults::release();
         XpDefaults::getProfileName(true);
     }
-    void TearDown() override { XpDefaults::release(); }
+    void TearDown() override {
+        XpDefaults::release();
+        std::error_code ec;
+        fs::current_path(m_saved, ec);
+    }
 
     std::string driverDir() const { return dir.file("xprinter/ppds"); }
     std::string source() const { return dir.file("source"); }
@@ -111,6 +117,7 @@ protected:
         }
     }
 
+    fs::path m_saved;
     testfiles::TempDir dir;
     testfiles::ScopedEnv m_xppath;
     testfiles::ScopedEnv m_home;
@@ -263,7 +270,6 @@ TEST_F(PPDImport, AFailedCopyLeavesNothingBehindAndIsReported) {
 TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {
     rememberSource();
     XpDefaults::release();
-    const fs::path saved = fs::current_path();
     ScriptedUser user;
     PPDImportDialog dlg(nullptr, dir.file("xprinter"));
     // Cancel in the chooser changes nothing; OK lists the directory.
@@ -282,5 +288,4 @@ TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {
     dlg.GetSearchButton().Click();
     EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{source(), other()}));
     EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{corpus().names[1]}));
-    fs::current_path(saved);
 }
