@@ -117,8 +117,7 @@ IMPL_LINK(ImpFileDialog, DblClickHdl, ListBox*, pBox) {
         if (pos == LISTBOX_ENTRY_NOTFOUND) return 0;
         WaitPointer wait;
         const DirEntry dir = DirOfEntry(pos);
-        m_aPath = dir;
-        ChangeDirectory(dir);
+        if (ChangeDirectory(dir)) m_aPath = dir;
         UpdateEntries(true);
         if (FileDialog* fd = GetFileDialog()) fd->FileSelect();
     } else if (pBox == m_pTypeList.get()) {

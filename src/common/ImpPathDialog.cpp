@@ -168,8 +168,7 @@ IMPL_LINK(ImpPathDialog, DblClickHdl, ListBox*, pBox) {
     WaitPointer wait;
     const DirEntry dir = DirOfEntry(pos);
     if (dir.IsDirectory()) {
-        m_aPath = dir;
-        ChangeDirectory(dir);
+        if (ChangeDirectory(dir)) m_aPath = dir;
         UpdateEntries(true);
     }
     return 0;

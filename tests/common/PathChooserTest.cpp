@@ -11,6 +11,7 @@
 #include "support/ScriptedUser.hpp"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -236,4 +237,27 @@ TEST_F(PathChooser, ControlsTheOwnerAddsGoIntoTheButtonColumn) {
     EXPECT_EQ(picture.GetSizePixel(), (Size{side - 8, side - 8}));
     EXPECT_EQ(picture.GetPosPixel(), (Point{widened + 2, (before.Height - (side - 8)) / 2}));
     EXPECT_EQ(dlg.GetOutputSizePixel(), (Size{widened + side, before.Height}));
+}
+
+TEST_F(PathChooser, ADirectoryThatCannotBeEnteredOffersToCloseTheChooser) {
+    if (::geteuid() == 0) GTEST_SKIP() << "every directory can be entered as root";
+    std::filesystem::permissions(path("alpha"), std::filesystem::perms::none);
+    for (short answer : {RET_OK, RET_CANCEL}) {
+        ScriptedUser user;
+        PathDialog dlg(nullptr);
+        user.onDialog<PathDialog>([&](PathDialog& d) {
+            KbdListBox& list = *d.GetImpl()->GetDirList();
+            list.UserDoubleClick(list.GetEntryPos(withChildren(levelsOf(m_root), {"alpha"}).back()));
+            EXPECT_EQ(cwd(), root());
+            EXPECT_EQ(d.IsEnded(), answer == RET_CANCEL);
+            if (!d.IsEnded()) d.GetImpl()->GetOKButton()->Click();
+        });
+        user.answerNextMessage(answer);
+        EXPECT_EQ(dlg.Execute(), answer == RET_CANCEL ? RET_CANCEL : RET_OK);
+        ASSERT_EQ(user.messages().size(), 1u);
+        EXPECT_EQ(user.messages()[0].kind, MessBox::Kind::Error);
+        EXPECT_EQ(user.messages()[0].textId, 3001);
+        EXPECT_EQ(user.messages()[0].style, WinBits{0x2200000});
+    }
+    std::filesystem::permissions(path("alpha"), std::filesystem::perms::owner_all);
 }
