@@ -126,9 +126,7 @@ TEST(Presenter, PeersMirrorTheModelAndInputRunsTheHandlers) {
     EXPECT_EQ(dlg.handled, 0) << "program changes run no handlers";
 
     // Real input runs the model's user actions.
-    top->show();
-    top->activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(showActive(top));
     click(list->viewport(), list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(dlg.list.GetSelectEntryPos(), 1);
     EXPECT_EQ(dlg.handled, 1);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,18 @@ inline void key(QWidget* w, int code, const QString& text = QString()) {
 
 inline void type(QWidget* w, const QString& text) {
     for (QChar c : text) key(w, 0, QString(c));
+}
+
+// Shows the window and waits (up to two seconds) until it is the active
+// window, as a window system may activate it some time after it is shown.
+inline bool showActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    for (int i = 0; i < 200 && !w->isActiveWindow(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!w->isActiveWindow()) QThread::msleep(10);
+    }
+    return w->isActiveWindow();
 }
 
 // Runs f on the next turn of the event loop: an action that opens a modal
