@@ -22,32 +22,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A few real PPDs, extracted once for all tests of this file.
+// A few real PPDs with distinct printer names, from the corpus the driver
+// packages give (extracted once and kept for later runs).
 struct Corpus {
-    kestrel::test::PpdTempDir dir;
-    std::vector<std::string> files;  // with distinct printer names
-    std::vector<String> names;       // their *NickName values
+    std::vector<std::string> files;
+    std::vector<String> names;  // their *NickName values
 };
 
-void fill(Corpus& c) {
-    const std::vector<std::string> all =
-        kestrel::test::PpdCorpus::extract(kestrel::test::PpdCorpus::sample(2), c.dir.path());
-    for (const std::string& f : all) {
-        std::smatch m;
-        const std::string text = testfiles::readFile(f);
-        if (!std::regex_search(text, m, std::regex("\\*NickName:[ \t]*\"([^\"]*)\""))) continue;
-        const String name(m[1].str());
-        if (std::find(c.names.begin(), c.names.end(), name) != c.names.end()) continue;
-        c.files.push_back(f);
-        c.names.push_back(name);
-    }
-}
-
-// Extracted on first use; the directory goes when the program ends.
 Corpus& corpus() {
-    static Corpus c;
-    static const bool filled = (fill(c), true);
-    (void)filled;
+    static Corpus c = [] {
+        Corpus made;
+        for (const std::string& f : kestrel::test::PpdCorpus::cached(2)) {
+            std::smatch m;
+            const std::string text = testfiles::readFile(f);
+            if (!std::regex_search(text, m, std::regex("\\*NickName:[ \t]*\"([^\"]*)\""))) continue;
+            const String name(m[1].str());
+            if (std::find(made.names.begin(), made.names.end(), name) != made.names.end()) continue;
+            made.files.push_back(f);
+            made.names.push_back(name);
+        }
+        return made;
+    }();
     return c;
 }
 

@@ -58,12 +58,13 @@ protected:
         XpDialogFixture::SetUp();
         m_saved = fs::current_path();
         fs::create_directories(dir.file("source"));
-        const std::vector<std::string> files =
-            kestrel::test::PpdCorpus::extract(kestrel::test::PpdCorpus::sample(1), dir.file("source"));
+        const std::vector<std::string> files = kestrel::test::PpdCorpus::cached(1);
         if (files.size() < 2) GTEST_SKIP() << "the PPD driver packages give too few files";
         for (const std::string& f : files) {
             const String name = PPDParser::getPPDPrinterName(f);
-            if (!name.IsEmpty()) m_names.push_back(name);
+            if (name.IsEmpty() || std::find(m_names.begin(), m_names.end(), name) != m_names.end()) continue;
+            fs::copy_file(f, dir.file("source") + "/" + fs::path(f).filename().string());
+            m_names.push_back(name);
         }
         fs::create_directories(dir.file("empty"));
         // Start from an empty directory rather than the user's home.
