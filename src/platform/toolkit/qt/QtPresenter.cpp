@@ -153,7 +153,7 @@ QWidget* QtPresenter::PeerOf(const Window& window) const {
 }
 
 Window* QtPresenter::WindowOf(const QWidget* widget) const {
-    const auto it = m_windows.find(widget);
+    const auto it = m_windows.find(static_cast<const QObject*>(widget));
     return it == m_windows.end() ? nullptr : it->second;
 }
 
@@ -299,7 +299,7 @@ QWidget* QtPresenter::createPeer(Window& window) {
     m_peers[&window] = peer;
     m_windows[peer] = &window;
     QObject::connect(peer, &QObject::destroyed, &m_context,
-                     [this](QObject* object) { m_windows.erase(static_cast<const QWidget*>(static_cast<void*>(object))); });
+                     [this](QObject* object) { m_windows.erase(object); });
     connectInput(window, peer);
     return peer;
 }

@@ -89,7 +89,7 @@ private:
 
     QObject m_context;  // receiver of the presenter's own connections and timers
     std::unordered_map<const Window*, QPointer<QWidget>> m_peers;
-    std::unordered_map<const QWidget*, Window*> m_windows;
+    std::unordered_map<const QObject*, Window*> m_windows;  // peer -> model window
     std::unordered_set<Window*> m_pendingEntries;
     std::unordered_set<Window*> m_pendingRealize;
     std::vector<ModalRun> m_modalRuns;
