@@ -8,6 +8,7 @@
 #include "profile/TestFiles.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
+#include "presenter/PresenterTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,11 @@
 #include <string>
 
 namespace {
+
+// The presenter of this program starts before the first test; it must never
+// reach for a real display, even when the test's environment lost the
+// platform setting.
+const bool g_offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
 
 // The PNG header's width and height.
 bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
@@ -47,17 +53,8 @@ protected:
                              "PrinterQueueForeToken=<>\nPrinterQueueForeTokenCount=0\n"
                              "PrinterQueueAftToken=<|>\n");
     }
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_presenter";
-        static char* argv[] = {name, nullptr};
-        // Never a real display, even when the test's environment lost the
-        // platform setting.
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ASSERT_TRUE(kestrel::qt::InstallPresenter(argc, argv));
-    }
-    static void TearDownTestSuite() { kestrel::qt::UninstallPresenter(); }
     void SetUp() override {
+        presenter_test::presenter();  // installed once for the whole program
         XpDefaults::release();
         XpDefaults::getProfileName(true);
         Application::SetAppFileName("/opt/suite/program/kestrel-admin");
