@@ -6,6 +6,7 @@
 #include "admin/XpDialog.hpp"
 #include "admin/XpDialogFixture.hpp"
 #include "common/XpResId.hpp"
+#include "queues/PortDialog.hpp"
 #include "platform/toolkit/Toolkit.hpp"
 #include "support/ScriptedUser.hpp"
 
@@ -242,6 +243,22 @@ TEST_F(XpDialogTest, ButtonsOpenTheirDialogs) {
         dlg.reset();
         reset();
     }
+}
+
+TEST_F(XpDialogTest, ConnectMovesThePrinterToThePortChosenInThePortDialog) {
+    testfiles::ScopedEnv cups("CUPS_SERVER", dir.file("no-cups-here"));
+    auto dlg = open();
+    printers(*dlg).UserSelect(line(printers(*dlg), "Office"));
+    ScriptedUser user;
+    user.onDialog<PortDialog>([](PortDialog& d) {
+        FindControl<ComboBox>(d, 3)->UserSetText("lp0=lp -d lp0");
+        FindControl<OKButton>(d, 4)->Click();
+    });
+    button(*dlg, 4).Click();
+    EXPECT_EQ(printers(*dlg).GetSelectEntry(), "Office" + dlg->GetEntrySeparator() + "lp0 (lp -d lp0)");
+    EXPECT_EQ(printers(*dlg).GetEntryCount(), 3);
+    dlg.reset();
+    EXPECT_EQ(fileValue(systemProfile(), "devices", "Office"), "KESTREL_OFFICE PostScript,lp0");
 }
 
 TEST_F(XpDialogTest, SessionAddRenameDefaultIsWrittenWhenTheDialogGoes) {
