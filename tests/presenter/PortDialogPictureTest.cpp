@@ -1,6 +1,6 @@
 // The port dialog and the queue command settings dialog through the Qt
 // presenter, offscreen: their pictures go to <build>/pictures for a person
-// to look at.
+// to look at, and real input on the port list reaches the dialog.
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/ComboBox.hpp"
@@ -9,6 +9,8 @@
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
 #include "presenter/PresenterTestSupport.hpp"
+
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,41 @@ TEST_F(PortDialogPictureTest, PortDialog) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetEntryCount(), 5);  // lp0, default_queue, office, print_room, fax_queue
     save(dialog, "port-dialog.png");
+}
+
+// Real Qt input: a double click in the port list connects, OK writes it.
+TEST_F(PortDialogPictureTest, DoubleClickAndOkThroughQt) {
+    using namespace presenter_test;
+    String printer("Laser");
+    PortDialog dialog(nullptr, printer);
+    auto peerOf = [&](std::uint16_t id) -> QWidget* {
+        Window* w = dialog.FindChild(id);
+        return w ? presenter().PeerOf(*w) : nullptr;
+    };
+    Steps steps;
+    steps.then("the dialog on the screen", [&] {
+            QWidget* d = presenter().PeerOf(dialog);
+            return d && d->isVisible();
+        })
+        .then("a double click on the office line", [&] {
+            QWidget* box = peerOf(3);
+            auto* list = box ? box->findChild<QListWidget*>() : nullptr;
+            EXPECT_NE(list, nullptr);
+            if (!list) return true;
+            QList<QListWidgetItem*> rows = list->findItems("office=", Qt::MatchStartsWith);
+            EXPECT_EQ(rows.size(), 1);
+            if (rows.size() != 1) return true;
+            doubleClick(list->viewport(), list->visualItemRect(rows.front()).center());
+            EXPECT_TRUE(FindControl<FixedText>(dialog, 1)->GetText().view().ends_with(": office"));
+            later([&] { click(peerOf(4)); });
+            return true;
+        });
+    steps.start();
+    EXPECT_EQ(dialog.Execute(), 0);
+    EXPECT_TRUE(steps.done());
+    XpDefaults* profile = XpDefaults::getXpDefaults();
+    profile->SetGroup("devices");
+    EXPECT_EQ(profile->ReadKey("Laser").str(), "KESTREL_LASER PostScript,office");
 }
 
 TEST_F(PortDialogPictureTest, AdvancedDialog) {
