@@ -155,15 +155,30 @@ TEST(Presenter, MessageBoxesHaveTheButtonsAndDefaultOfTheirStyle) {
         std::vector<const char*> buttons;
         const char* preselected;
         std::vector<short> results;  // of each button, clicked in turn
+        short escape;                // Escape (or the window's close button)
     } cases[] = {
-        {WB_OK | WB_DEF_OK, {"OK"}, "OK", {RET_OK}},
-        {WB_OK_CANCEL | WB_DEF_OK, {"OK", "Cancel"}, "OK", {RET_OK, RET_CANCEL}},
-        {WB_OK_CANCEL | WB_DEF_CANCEL, {"OK", "Cancel"}, "Cancel", {RET_OK, RET_CANCEL}},
-        {WB_YES_NO | WB_DEF_YES, {"Yes", "No"}, "Yes", {RET_YES, RET_NO}},
-        {WB_YES_NO | WB_DEF_NO, {"Yes", "No"}, "No", {RET_YES, RET_NO}},
-        {WB_RETRY_CANCEL | WB_DEF_RETRY, {"Retry", "Cancel"}, "Retry", {RET_RETRY, RET_CANCEL}},
+        {WB_OK | WB_DEF_OK, {"OK"}, "OK", {RET_OK}, RET_OK},
+        {WB_OK_CANCEL | WB_DEF_OK, {"OK", "Cancel"}, "OK", {RET_OK, RET_CANCEL}, RET_CANCEL},
+        {WB_OK_CANCEL | WB_DEF_CANCEL, {"OK", "Cancel"}, "Cancel", {RET_OK, RET_CANCEL}, RET_CANCEL},
+        {WB_YES_NO | WB_DEF_YES, {"Yes", "No"}, "Yes", {RET_YES, RET_NO}, RET_NO},
+        {WB_YES_NO | WB_DEF_NO, {"Yes", "No"}, "No", {RET_YES, RET_NO}, RET_NO},
+        {WB_RETRY_CANCEL | WB_DEF_RETRY, {"Retry", "Cancel"}, "Retry", {RET_RETRY, RET_CANCEL}, RET_CANCEL},
     };
     for (const auto& c : cases) {
+        // Escape answers as the box's escape button: Cancel, else No, else
+        // the only button.
+        {
+            QueryBox box(nullptr, c.style, String("Remove the printer?"));
+            Steps steps;
+            steps.then("the message box", [&] {
+                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!shown) return false;
+                later([shown] { key(shown, Qt::Key_Escape); });
+                return true;
+            });
+            steps.start();
+            EXPECT_EQ(box.Execute(), c.escape) << "Escape, style " << std::hex << c.style;
+        }
         for (std::size_t i = 0; i < c.buttons.size(); ++i) {
             QueryBox box(nullptr, c.style, String("Remove the printer?"));
             box.SetText("Please Confirm");
