@@ -9,7 +9,6 @@
 //       linkdir -> alpha   dangling -> missing   links
 //       Times.afm Helvetica.AFM notes.txt .secret.afm   files
 
-#include "common/ImpDialogLists.hpp"
 #include "platform/toolkit/ListBox.hpp"
 #include "platform/tools/DirEntry.hpp"
 
