@@ -5,6 +5,7 @@
 #include "admin/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "platform/printer/XpDefaults.hpp"
+#include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
@@ -80,7 +81,14 @@ XpDialog::~XpDialog() {
 }
 
 void XpDialog::Init() {
-    m_aRegistry.Load(true);
+    m_aRegistry.LoadDefaultPrinter();
+    RemoveRedundancies(true);
+    UpdateDefText();
+    UpdateDevice();
+    // Reading every driver file can take a while.
+    Application::EnterWait();
+    UpdateOtherDevices();
+    Application::LeaveWait();
 
     m_aRemPrinterBtn.Disable();
 
@@ -193,8 +201,11 @@ void XpDialog::PrintTestPage() {
 }
 
 void XpDialog::InstallNewPPD() {
-    if (RunPPDImport(ConfigDirectory()) != 0)
+    if (RunPPDImport(ConfigDirectory()) != 0) {
+        Application::EnterWait();
         UpdateOtherDevices();
+        Application::LeaveWait();
+    }
 }
 
 // ---------------------------------------------------------------------
