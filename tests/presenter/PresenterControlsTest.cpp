@@ -204,7 +204,9 @@ TEST(Presenter, MessageBoxesHaveTheButtonsAndDefaultOfTheirStyle) {
 // A control that paints itself: a filled rectangle and progress blocks.
 class PaintedControl : public Control {
 public:
-    explicit PaintedControl(Window* parent) : Control(parent) {}
+    explicit PaintedControl(Window* parent) : Control(parent, WB_TABSTOP) {}
+    void KeyInput(const KeyEvent& event) override { keys.push_back(event.GetCode()); }
+    std::vector<std::uint16_t> keys;
     void Paint(const Rectangle&) override {
         SetLineColor();
         SetFillColor(Color(200, 0, 0));
@@ -231,6 +233,12 @@ TEST(Presenter, SelfPaintedControlsPaintThroughTheirOutputDevice) {
     EXPECT_EQ(image.pixelColor(59, 10), QColor(0, 0, 160)) << "block 2, partly reached, drawn whole";
     EXPECT_EQ(image.pixelColor(70, 10), QColor(255, 255, 255)) << "no block 3";
     EXPECT_EQ(image.pixelColor(25, 30), QColor(255, 255, 255)) << "the background";
+
+    // Keys typed into it reach the model's key handling.
+    EXPECT_EQ(peer->focusPolicy(), Qt::StrongFocus);
+    key(peer, Qt::Key_Right);
+    key(peer, Qt::Key_Home);
+    EXPECT_EQ(control.keys, (std::vector<std::uint16_t>{KEY_RIGHT, KEY_HOME}));
 }
 
 TEST(Presenter, WaitPointerAndReschedule) {

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/NumericField.hpp"
 #include "platform/toolkit/Window.hpp"
+#include "platform/toolkit/qt/PeerWidgets.hpp"
 #include "platform/toolkit/qt/QtPresenter.hpp"
 
 #include <QApplication>
@@ -57,10 +58,13 @@ bool KeyForwarder::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (event == m_lastEvent && key->timestamp() == m_lastTimestamp)
-        return false;  // seen already on its way up to the parents
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool passingUp = event == m_lastEvent && widget && m_lastWidget && widget != m_lastWidget &&
+                           widget->isAncestorOf(m_lastWidget);
     m_lastEvent = event;
-    m_lastTimestamp = key->timestamp();
+    m_lastWidget = widget;
+    if (passingUp)
+        return false;  // the model saw this key at the widget it was meant for
     return forward(watched, key);
 }
 
@@ -91,6 +95,12 @@ bool KeyForwarder::forward(QObject* watched, QKeyEvent* key) {
         if (w->PreNotify(notify) != 0)
             return true;
 
+    // A control that paints itself has no key handling of its own in Qt:
+    // the model's is all there is.
+    if (dynamic_cast<PaintedPeer*>(widget) && m_presenter.WindowOf(widget) == window) {
+        window->KeyInput(modelKey);
+        return true;
+    }
     if (code == KEY_UP || code == KEY_DOWN) {
         if (auto* field = dynamic_cast<NumericField*>(window)) {
             if (code == KEY_UP)

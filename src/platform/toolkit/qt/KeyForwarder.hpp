@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class QKeyEvent;
 
@@ -14,7 +16,8 @@ class QtPresenter;
 // model leaves alone go on to the widget, which edits, moves the list
 // selection, presses the default button on Return or closes on Escape the
 // way the model's own key handling does. Up and Down in a numeric field
-// spin its value through the model.
+// spin its value through the model; a control that paints itself gets the
+// key in the model's KeyInput.
 class KeyForwarder : public QObject {
 public:
     static void Install(QtPresenter& presenter);
@@ -28,8 +31,10 @@ private:
     bool forward(QObject* watched, QKeyEvent* key);
 
     QtPresenter& m_presenter;
-    const QEvent* m_lastEvent = nullptr;  // one key event passes its widget's ancestors too
-    unsigned long m_lastTimestamp = 0;
+    // A key event the focus widget leaves alone goes on to its ancestors,
+    // through this filter again: the event and the widget it was seen at.
+    const QEvent* m_lastEvent = nullptr;
+    QPointer<QWidget> m_lastWidget;
 };
 
 }  // namespace kestrel::qt

@@ -681,6 +681,9 @@ void QtPresenter::applyStyle(Window& window, QWidget* peer) {
         line->setReadOnly((style & WB_READONLY) != 0);
         if (auto* edit = dynamic_cast<Edit*>(&window); edit && edit->GetMaxTextLen() > 0)
             line->setMaxLength(static_cast<int>(std::min<std::size_t>(edit->GetMaxTextLen(), 32767)));
+    } else if (dynamic_cast<PaintedPeer*>(peer)) {
+        // The system's own controls take the keyboard when they ask for it.
+        peer->setFocusPolicy((style & WB_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
     } else if (auto* label = qobject_cast<QLabel*>(peer)) {
         Qt::Alignment horizontal = Qt::AlignLeft;
         if (style & WB_CENTER)
