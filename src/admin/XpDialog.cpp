@@ -78,6 +78,7 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
 XpDialog::~XpDialog() {
     // Writes every edit made since the profile was last written.
     XpDefaults::release();
+    setInstallationCheckReporter({});
 }
 
 void XpDialog::Init() {
