@@ -24,6 +24,10 @@ namespace {
 // reach for a real display, even when the test's environment lost the
 // platform setting.
 const bool g_offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
+// Installed before the first test and removed after the last (a second
+// registration by another file of the program changes nothing).
+testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new presenter_test::PresenterEnvironment);
 
 // The PNG header's width and height.
 bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
@@ -56,7 +60,6 @@ protected:
                              "PrinterQueueAftToken=<|>\n");
     }
     void SetUp() override {
-        presenter_test::presenter();  // installed once for the whole program
         XpDefaults::release();
         XpDefaults::getProfileName(true);
         Application::SetAppFileName("/opt/suite/program/kestrel-admin");
