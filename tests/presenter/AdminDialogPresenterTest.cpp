@@ -127,8 +127,11 @@ TEST_F(AdminDialogPresenterTest, DoubleClickAndRenameThroughTheKeyboard) {
             return true;
         })
         .then("renamed; Escape closes the dialog", [&] {
+            // The prompt's window goes before its modal run has returned and
+            // the rename has finished: wait for the rename itself (a rename
+            // that never happens ends in the steps' time-out).
             if (QApplication::activeModalWidget() != dialogPeer()) return false;
-            EXPECT_EQ(dlg->GetDefaultPrinterName(), "Colour");
+            if (dlg->GetDefaultPrinterName() != "Colour") return false;
             later([&] { key(dialogPeer(), Qt::Key_Escape); });
             return true;
         });
