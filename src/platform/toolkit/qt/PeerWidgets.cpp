@@ -24,6 +24,13 @@ void DialogPeer::reject() {
         m_onUserClose();
 }
 
+void DialogPeer::done(int result) {
+    if (m_onUserClose)
+        m_onUserClose();
+    else
+        QDialog::done(result);
+}
+
 void DialogPeer::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (m_onUserClose)

@@ -21,6 +21,8 @@ class DialogPeer : public QDialog {
 public:
     DialogPeer(QWidget* parent, std::function<void()> onUserClose);
     void reject() override;
+    // Ending the window from Qt's side (done, accept) asks the model too.
+    void done(int result) override;
     void SetUserClose(std::function<void()> onUserClose) { m_onUserClose = std::move(onUserClose); }
 
 protected:

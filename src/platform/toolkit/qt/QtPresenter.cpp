@@ -778,11 +778,10 @@ void QtPresenter::WindowChanged(Window& window, WindowChange change) {
 void QtPresenter::WindowDestroyed(Window& window) {
     m_pendingEntries.erase(&window);
     m_pendingRealize.erase(&window);
-    for (auto it = m_modalRuns.begin(); it != m_modalRuns.end(); ++it) {
-        if (it->dialog == &window) {
-            if (it->peer)
-                it->peer->done(RET_CANCEL);
-            it->dialog = nullptr;
+    for (auto& run : m_modalRuns) {
+        if (run.dialog == &window) {
+            run.loop->exit();
+            run.dialog = nullptr;
         }
     }
     const auto found = m_peers.find(&window);
@@ -815,23 +814,33 @@ short QtPresenter::ExecuteModal(ModalDialog& dialog) {
     FlushPending();
     if (!peer || dialog.IsEnded())
         return RET_CANCEL;
-    m_modalRuns.push_back({&dialog, peer});
+    // The presenter's own loop rather than QDialog::exec: the window stays
+    // up, and keeps the windows behind it blocked, until the run has really
+    // returned (QDialog hides itself before its loop is left, so input
+    // could reach the parent dialog while this run is still on the stack).
+    QEventLoop loop;
+    m_modalRuns.push_back({&dialog, peer, &loop});
+    QPointer<DialogPeer> guard(peer);
     peer->setWindowModality(Qt::ApplicationModal);
-    peer->exec();
-    // The run's entry may have been cleared if the dialog was destroyed.
+    peer->show();
+    peer->raise();
+    peer->activateWindow();
+    loop.exec(QEventLoop::DialogExec);
     const auto it = std::find_if(m_modalRuns.begin(), m_modalRuns.end(),
-                                 [peer](const ModalRun& run) { return run.peer == peer; });
+                                 [&loop](const ModalRun& run) { return run.loop == &loop; });
     if (it != m_modalRuns.end())
         m_modalRuns.erase(it);
-    if (isAlive(&dialog) && peer->isVisible())
-        peer->hide();
+    if (guard) {
+        guard->hide();
+        guard->setWindowModality(Qt::NonModal);
+    }
     return RET_CANCEL;
 }
 
 void QtPresenter::endModalRun(Dialog& dialog) {
     for (auto& run : m_modalRuns)
-        if (run.dialog == &dialog && run.peer)
-            run.peer->done(dialog.GetResult());
+        if (run.dialog == &dialog)
+            run.loop->exit();
 }
 
 short QtPresenter::ExecuteMessBox(MessBox& box) {

@@ -4,6 +4,7 @@
 #include "platform/toolkit/Types.hpp"
 #include "platform/tools/Export.hpp"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -59,8 +60,9 @@ public:
 
 private:
     struct ModalRun {
-        Dialog* dialog;
+        Dialog* dialog;  // null once the model dialog is gone
         DialogPeer* peer;
+        QEventLoop* loop;
     };
 
     QWidget* createPeer(Window& window);
