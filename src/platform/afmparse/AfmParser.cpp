@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// A reader of Adobe Font Metrics files as Adobe's "Font Metrics File Format
-// Specification" (versions 2.0 to 4.1) describes them: a header of "Key value"
+// A reader of Adobe Font Metrics files as Adobe's published AFM file format
+// (versions 2.0 to 4.1) describes them: a header of "Key value"
 // lines, then the sections StartCharMetrics, StartKernData (with
 // StartTrackKern and StartKernPairs), StartComposites, each closed by its End
 // line, and EndFontMetrics. Keys are case-sensitive. Unknown keys and Comment

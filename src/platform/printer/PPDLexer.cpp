@@ -131,11 +131,11 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
             pos = next;
             continue;
         }
-        std::string_view spec = trim(line.substr(k, colon - k));
-        std::size_t slash = spec.find('/');
+        std::string_view optionText = trim(line.substr(k, colon - k));
+        std::size_t slash = optionText.find('/');
         st.keyword = keyword;
-        st.option = trim(spec.substr(0, slash));
-        st.translation = slash == std::string_view::npos ? std::string_view() : trim(spec.substr(slash + 1));
+        st.option = trim(optionText.substr(0, slash));
+        st.translation = slash == std::string_view::npos ? std::string_view() : trim(optionText.substr(slash + 1));
         std::size_t v = start + 1 + colon + 1;
         while (v < end && isBlank(buf[v]))
             ++v;
