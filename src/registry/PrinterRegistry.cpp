@@ -134,6 +134,11 @@ void PrinterRegistry::UpdateOtherDevices() {
         if (ext != "PS" && ext != "PPD") continue;
         if (file.IsDirectory()) continue;
         String base = file.GetBase();
+        // A printer finds its driver file and setup section by the base name
+        // as space token 0 of its value, and its port as comma token 1: a
+        // base name with a blank or a comma would name another driver's
+        // files (which removing the driver would delete) and another port.
+        if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos) continue;
         // A driver whose file states no printer name (or one the profile
         // cannot hold as a key) is catalogued under its file's base name, so
         // it can still be chosen and removed.

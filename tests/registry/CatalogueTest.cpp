@@ -17,7 +17,7 @@ TEST_F(RegistryTest, CatalogueListsTheDriverFilesUnderTheirPrinterNames) {
     EXPECT_TRUE(owner.removeDriver.IsEnabled());
 }
 
-TEST_F(RegistryTest, CatalogueTakesOnlyUpperCaseExtensionsAndTheLaterOfTwoNames) {
+TEST_F(RegistryTest, CatalogueTakesOnlyUsableDriverFilesAndTheLaterOfTwoNames) {
     std::filesystem::remove_all(driverDir());
     installDriver("laser.PPD", "A.PPD");
     installDriver("color.PPD", "B.ppd");   // lower case: not a driver
@@ -25,6 +25,8 @@ TEST_F(RegistryTest, CatalogueTakesOnlyUpperCaseExtensionsAndTheLaterOfTwoNames)
     installDriver("office.PPD", "D.PS");
     installDriver("laser.PPD", "E.PPD");   // same printer name as A.PPD, listed later
     installDriver("noname.PPD", "F.PPD");  // states no printer name
+    installDriver("color.PPD", "A B.PPD");   // a blank would cut the base name to "A"
+    installDriver("color.PPD", "A,B.PPD");   // a comma would cut the port
     std::filesystem::create_directories(driverDir() + "/G.PPD");  // a directory, not a file
     load();
     EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel LaserWriter 600", "Kestrel Office Duplex 900", "F"}));
