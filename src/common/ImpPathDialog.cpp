@@ -204,7 +204,9 @@ bool ImpPathDialog::IsFileOk(const DirEntry& path) {
                      {path.Abs().GetFull()});
         box.SetTitle(XpResId(m_nTitleId));
         if (box.Execute() != RET_YES) return false;
-        if (!path.MakeDir()) return false;
+        // A directory that cannot be made is no directory: the user is told
+        // so below.
+        path.MakeDir();
     }
     if (path.IsDirectory()) return m_pSvPathDialog->OK() != 0;
     ShowPathInfo(STR_NOT_A_DIRECTORY, path);

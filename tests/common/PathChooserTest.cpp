@@ -158,6 +158,26 @@ TEST_F(PathChooser, OkWithAMissingDirectoryAsksToCreateIt) {
     EXPECT_EQ(dlg.GetPath(), path("fresh/deeper"));
 }
 
+TEST_F(PathChooser, ADirectoryThatCannotBeMadeIsReportedAndTheChooserStaysOpen) {
+    ScriptedUser user;
+    PathDialog dlg(nullptr);
+    user.onDialog<PathDialog>([&](PathDialog& d) {
+        // Below a plain file no directory can be made, whoever runs this.
+        d.GetImpl()->GetEdit()->SetText("notes.txt/sub");
+        d.GetImpl()->GetOKButton()->Click();
+        EXPECT_FALSE(d.IsEnded());
+        d.GetImpl()->GetCancelButton()->Click();
+    });
+    user.answerNextMessage(RET_YES);
+    user.acceptNextMessage();
+    EXPECT_EQ(dlg.Execute(), RET_CANCEL);
+    ASSERT_EQ(user.messages().size(), 2u);
+    EXPECT_EQ(user.messages()[0].textId, 3014);
+    EXPECT_EQ(user.messages()[1].kind, MessBox::Kind::Info);
+    EXPECT_EQ(user.messages()[1].textId, 3007);
+    EXPECT_NE(user.messages()[1].text.Search(path("notes.txt/sub")), String::NotFound);
+}
+
 TEST_F(PathChooser, GetPathAfterCancelIsWhatTheFieldShows) {
     ScriptedUser user;
     PathDialog dlg(nullptr);
