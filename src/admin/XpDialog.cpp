@@ -93,18 +93,17 @@ void XpDialog::Init() {
 
     m_aRemPrinterBtn.Disable();
 
+    // The label names the file in use already while the error is shown.
     const String aProfile = XpDefaults::getProfileName();
-    String aLabel = XpResString(TEXT_PROFILE_LABEL) + aProfile;
+    m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
     const bool bWriteable = XpDefaults::s_bWriteable;
     if (!bWriteable) {
         ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
         aBox.SetMessTextId(TEXT_NOT_WRITABLE);
         aBox.SetTitle(XpResId(TITLE_PROFILE));
         aBox.Execute();
-        aLabel += " ";
-        aLabel += XpResString(TEXT_READ_ONLY);
+        m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
     }
-    m_aProfileText.SetText(aLabel);
 
     m_aDriverList.Enable(bWriteable);
     m_aDefPrinterBtn.Enable(bWriteable);
