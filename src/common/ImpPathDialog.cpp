@@ -261,7 +261,7 @@ void ImpPathDialog::PreExecute() {
     Size inner = dlg->GetOutputSizePixel();
     if (width > button.Width) {
         inner.Width += width - button.Width;
-        for (PushButton* b : column) b->SetSizePixel(Size{width, button.Height});
+        for (PushButton* b : {m_pOkBtn.get(), m_pCancelBtn.get()}) b->SetSizePixel(Size{width, button.Height});
     }
     const Size slot{width, button.Height};
     const long pitch = column.size() > 1 ? column[1]->GetPosPixel().Y - column[0]->GetPosPixel().Y

@@ -252,6 +252,9 @@ TEST_F(PathChooser, ControlsTheOwnerAddsGoIntoTheButtonColumn) {
     EXPECT_EQ(wide.GetSizePixel(), (Size{wanted, button.Height}));
     EXPECT_EQ(imp.GetOKButton()->GetSizePixel().Width, wanted);
     EXPECT_EQ(imp.GetCancelButton()->GetSizePixel().Width, wanted);
+    // Only OK and Cancel take the wider column.
+    EXPECT_EQ(imp.GetNewDirButton()->GetSizePixel(), button);
+    EXPECT_EQ(imp.GetHomeButton()->GetSizePixel(), button);
     const long side = std::min(before.Height, 160L);
     const long widened = before.Width + wanted - button.Width;
     EXPECT_EQ(picture.GetSizePixel(), (Size{side - 8, side - 8}));
