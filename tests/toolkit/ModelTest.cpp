@@ -404,7 +404,7 @@ TEST(ToolkitModel, DrawProgressPaintsTheBlocksOfTheRange) {
     Window w(nullptr);
     RecordingDrawTarget rec;
     w.SetDrawTarget(&rec);
-    w.SetLineColor();
+    w.SetLineColor(COL_BLACK);  // the blocks have no outline all the same
     w.SetFillColor(COL_BLUE);
     // 11 blocks of 909 hundredths, 10 wide, 3 apart: 30 % .. 50 % enters
     // blocks 3 (2727..3636) to 5 (4545..5454).
@@ -415,6 +415,7 @@ TEST(ToolkitModel, DrawProgressPaintsTheBlocksOfTheRange) {
     EXPECT_EQ(rects[2].rect.Left, 5 + 5 * 13);
     EXPECT_FALSE(rects[0].line.has_value());
     EXPECT_EQ(rects[0].fill, COL_BLUE);
+    EXPECT_EQ(w.GetLineColor(), COL_BLACK);
     rec.Clear();
     DrawProgress(&w, Point{5, 2}, 3, 10, 16, 0, 10000, 909);
     EXPECT_EQ(rec.Rects().size(), 11u);

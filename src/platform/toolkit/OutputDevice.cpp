@@ -87,9 +87,11 @@ void DrawProgress(Window* window, const Point& origin, long gap, long blockWidth
     if (!window || perBlock == 0 || from >= to) return;
     const long limit = to > 10000 ? 10000 : to;
     const long blocks = 10000 / perBlock;  // the last share may fall short of a block
+    const std::optional<Color> line = window->GetLineColor();
+    window->SetLineColor();
     for (long k = from / perBlock; k < blocks && k * perBlock < limit; ++k) {
-        if (k * perBlock + perBlock <= from) continue;
         Point p{origin.X + k * (blockWidth + gap), origin.Y};
         window->DrawRect(Rectangle(p, Size{blockWidth, blockHeight}));
     }
+    if (line) window->SetLineColor(*line);
 }

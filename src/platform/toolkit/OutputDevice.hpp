@@ -88,11 +88,12 @@ private:
 
 class Window;
 
-// Draws progress blocks in the window's fill colour (no outline). Block k,
-// counted from 0, stands for the hundredths k*perBlock up to (k+1)*perBlock
-// and lies at x = origin.X + k*(blockWidth+gap), y = origin.Y. The blocks
-// whose share begins in [from, to) are drawn; a block is drawn as soon as
-// its share is entered, so a partly reached block shows whole. There are
+// Draws progress blocks in the window's fill colour, without outline
+// whatever the window's line colour. Block k, counted from 0, stands for
+// the hundredths k*perBlock up to (k+1)*perBlock and lies at
+// x = origin.X + k*(blockWidth+gap), y = origin.Y. The blocks whose share
+// meets [from, to) are drawn; a block is drawn as soon as its share is
+// entered, so a partly reached block shows whole. There are
 // 10000 / perBlock blocks; the hundredths left over after the last one
 // belong to no block.
 KESTREL_EXPORT void DrawProgress(Window* window, const Point& origin, long gap,
