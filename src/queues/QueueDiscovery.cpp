@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <climits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -19,6 +21,52 @@ ListingProcedure builtIn(const char* command, const char* fore, int count, const
     p.printCommand = printCommand;
     p.plainLocale = true;
     return p;
+}
+
+// How a shell reads the character at pos of a command line: outside
+// quotes, between single or double quotes, or escaped by a backslash.
+enum class ShellContext { Plain, SingleQuoted, DoubleQuoted, Escaped };
+
+ShellContext contextAt(std::string_view text, std::size_t pos) {
+    bool single = false, dbl = false;
+    for (std::size_t i = 0; i < pos; ++i) {
+        char c = text[i];
+        if (single) {
+            if (c == '\'') single = false;
+        } else if (c == '\\') {
+            if (i + 1 == pos) return ShellContext::Escaped;
+            ++i;
+        } else if (dbl) {
+            if (c == '"') dbl = false;
+        } else if (c == '\'') {
+            single = true;
+        } else if (c == '"') {
+            dbl = true;
+        }
+    }
+    if (single) return ShellContext::SingleQuoted;
+    return dbl ? ShellContext::DoubleQuoted : ShellContext::Plain;
+}
+
+// The name as the shell must see it to read it back as itself at a spot
+// of the given context; nothing when no text can do that (a backslash in
+// front of the spot would take the first character of any quoting).
+std::optional<String> quotedFor(ShellContext context, const String& name) {
+    String plain = ShellQuote(name);
+    if (context == ShellContext::Plain) return plain;
+    if (context == ShellContext::Escaped)
+        return plain == name ? std::optional<String>(name) : std::nullopt;
+    std::string out;
+    for (char c : name.view()) {
+        if (context == ShellContext::SingleQuoted) {
+            if (c == '\'') out += "'\\''";
+            else out += c;
+        } else {
+            if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+    }
+    return String(std::move(out));
 }
 
 // The line without its line end ("\n", and a "\r" before it).
@@ -124,9 +172,14 @@ std::optional<String> QueueDiscovery::FindQueueName(const String& line,
     return name;
 }
 
-String QueueDiscovery::MakePrintCommand(const String& printCommand, const String& queueName) {
+std::optional<String> QueueDiscovery::MakePrintCommand(const String& printCommand,
+                                                       const String& queueName) {
+    std::size_t at = printCommand.Search(PrinterPlaceholder);
+    if (at == String::NotFound) return printCommand;
+    std::optional<String> word = quotedFor(contextAt(printCommand.view(), at), queueName);
+    if (!word) return std::nullopt;
     String command(printCommand);
-    command.SearchAndReplace(PrinterPlaceholder, ShellQuote(queueName));
+    command.SearchAndReplace(PrinterPlaceholder, *word, at);
     return command;
 }
 
@@ -144,6 +197,7 @@ void QueueDiscovery::Run() {
         std::optional<String> name = FindQueueName(line, used);
         if (!name) continue;
         if (!m_profile.ReadKey(*name).IsEmpty()) continue;
-        m_profile.WriteKey(*name, MakePrintCommand(used.printCommand, *name));
+        std::optional<String> command = MakePrintCommand(used.printCommand, *name);
+        if (command) m_profile.WriteKey(*name, *command);
     }
 }

@@ -172,29 +172,39 @@ TEST_F(ProfileFixture, DefaultsOfTheConfiguredProcedure) {
 }
 
 // A queue name that a shell would read as more than a word reaches the
-// print command as one quoted word: running the port's command prints the
-// name and runs nothing else.
+// print command as itself, wherever the template puts it: running the
+// port's command prints the name and runs nothing else.
 TEST_F(ProfileFixture, ConfiguredListingWithANameThatNeedsQuoting) {
     const std::string marker = m_dir + "/injected";
-    const std::string evil = "a;b $(touch " + marker + ")";
-    setSettings({{"OverrideNormalProcedure", "TRUE"},
-                 {"PrinterQueueCommand", "printf '%s|\\n' plain " + std::string(ShellQuote(evil).str())},
-                 {"PrinterQueueForeToken", "<>"},
-                 {"PrinterQueueForeTokenCount", "0"},
-                 {"PrinterQueueAftToken", "<|>"},
-                 {"PrintCommand", "printf '[%s]' (PRINTER)"}});
-    QueueDiscovery(*m_profile).Run();
+    const std::string evil =
+        "a;b $(touch " + marker + ") `touch " + marker + "` it's \"q\" \\ end";
+    for (const char* templ : {"printf '[%s]' (PRINTER)", "printf '[%s]' \"(PRINTER)\"",
+                              "printf '[%s]' '(PRINTER)'"}) {
+        SCOPED_TRACE(templ);
+        m_profile->SetGroup("ports");
+        for (const std::string& p : ports()) m_profile->DeleteKey(p.substr(0, p.find('=')));
+        setSettings({{"OverrideNormalProcedure", "TRUE"},
+                     {"PrinterQueueCommand",
+                      "printf '%s|\\n' plain " + std::string(ShellQuote(evil).str())},
+                     {"PrinterQueueForeToken", "<>"},
+                     {"PrinterQueueForeTokenCount", "0"},
+                     {"PrinterQueueAftToken", "<|>"},
+                     {"PrintCommand", templ}});
+        QueueDiscovery(*m_profile).Run();
 
-    m_profile->SetGroup("ports");
-    EXPECT_EQ(m_profile->ReadKey("plain").str(), "printf '[%s]' plain");
-    String command = m_profile->ReadKey(String(evil));
-    ASSERT_FALSE(command.IsEmpty()) << "ports: " << ::testing::PrintToString(ports());
+        m_profile->SetGroup("ports");
+        ListingOutcome plain = ListingCommand::Run(m_profile->ReadKey("plain"), false);
+        ASSERT_EQ(plain.lines.size(), 1u);
+        EXPECT_EQ(plain.lines[0].str(), "[plain]");
+        String command = m_profile->ReadKey(String(evil));
+        ASSERT_FALSE(command.IsEmpty()) << "ports: " << ::testing::PrintToString(ports());
 
-    ListingOutcome run = ListingCommand::Run(command, false);
-    ASSERT_TRUE(run.succeeded);
-    ASSERT_EQ(run.lines.size(), 1u);
-    EXPECT_EQ(run.lines[0].str(), "[" + evil + "]");
-    EXPECT_FALSE(std::filesystem::exists(marker));
+        ListingOutcome run = ListingCommand::Run(command, false);
+        ASSERT_TRUE(run.succeeded) << command.str();
+        ASSERT_EQ(run.lines.size(), 1u) << command.str();
+        EXPECT_EQ(run.lines[0].str(), "[" + evil + "]");
+        EXPECT_FALSE(std::filesystem::exists(marker)) << command.str();
+    }
 }
 
 bool isAlive(pid_t pid) {

@@ -81,7 +81,7 @@ TEST(QueueNameTest, PrintCommandQuotesOnlyNamesAShellWouldReadOtherwise) {
     struct Case {
         const char* templ;
         const char* name;
-        const char* command;
+        std::optional<std::string> command;
     } cases[] = {
         {"lp -d (PRINTER)", "laser1", "lp -d laser1"},
         {"lp -d (PRINTER)", "a_b-c.d@host+x,y:z/w", "lp -d a_b-c.d@host+x,y:z/w"},
@@ -90,9 +90,25 @@ TEST(QueueNameTest, PrintCommandQuotesOnlyNamesAShellWouldReadOtherwise) {
         {"lp -d (PRINTER)", "it's", "lp -d 'it'\\''s'"},
         {"lpr -P (PRINTER) -h (PRINTER)", "q1", "lpr -P q1 -h (PRINTER)"},
         {"cat > /dev/null", "q1", "cat > /dev/null"},
+        // Within the template's own quotes the name is escaped for them.
+        {"lp -d \"(PRINTER)\"", "$(id) `id` \"\\", "lp -d \"\\$(id) \\`id\\` \\\"\\\\\""},
+        {"lp -d 'x(PRINTER)'", "it's $x", "lp -d 'xit'\\''s $x'"},
+        {"lp -d \"it's\" (PRINTER)", "a b", "lp -d \"it's\" 'a b'"},
+        {"lp -d '\"' (PRINTER)", "a b", "lp -d '\"' 'a b'"},
+        // After a backslash only a plain name can stand.
+        {"lp -d \\(PRINTER)", "q1", "lp -d \\q1"},
+        {"lp -d \\(PRINTER)", "a;b", std::nullopt},
+        {"lp -d \\\\(PRINTER)", "a;b", "lp -d \\\\'a;b'"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(QueueDiscovery::MakePrintCommand(c.templ, c.name).str(), c.command) << c.name;
+    for (const Case& c : cases) {
+        std::optional<String> got = QueueDiscovery::MakePrintCommand(c.templ, c.name);
+        if (c.command) {
+            ASSERT_TRUE(got.has_value()) << c.templ << " / " << c.name;
+            EXPECT_EQ(got->str(), *c.command) << c.templ << " / " << c.name;
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.templ << " / " << c.name << ": " << got->str();
+        }
+    }
 }
 
 TEST(QueueSettingsTest, TokensAreUnwrappedAndCountsParsed) {
