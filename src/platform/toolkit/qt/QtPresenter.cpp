@@ -50,6 +50,40 @@ private:
     int& m_depth;
 };
 
+bool isMessBox(const Window& window) {
+    switch (window.GetType()) {
+    case WindowType::MessBox:
+    case WindowType::ErrorBox:
+    case WindowType::WarningBox:
+    case WindowType::InfoBox:
+    case WindowType::QueryBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Shows one row of a list as selected and current, scrolled into view
+// (the caller has cleared the rest).
+void markRow(QListWidget& list, int row) {
+    list.item(row)->setSelected(true);
+    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    list.scrollToItem(list.item(row));
+}
+
+// Double clicks on a row of the list go to onRow, except while the
+// presenter mirrors model state (mirroring > 0).
+template <class OnRow>
+void connectDoubleClick(QListWidget* list, QObject* context, const int& mirroring, OnRow onRow) {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, context, [list, &mirroring, onRow](QListWidgetItem* item) {
+        if (mirroring || !item)
+            return;
+        const int row = list->row(item);
+        if (row >= 0)
+            onRow(static_cast<std::uint16_t>(row));
+    });
+}
+
 bool isDropDownList(const Window& window) {
     return (window.GetType() == WindowType::ListBox) && (window.GetStyle() & WB_DROPDOWN);
 }
@@ -134,18 +168,7 @@ QtPresenter::~QtPresenter() {
         g_presenter = nullptr;
 }
 
-bool QtPresenter::isOwnTopLevel(const Window& window) {
-    switch (window.GetType()) {
-    case WindowType::MessBox:
-    case WindowType::ErrorBox:
-    case WindowType::WarningBox:
-    case WindowType::InfoBox:
-    case WindowType::QueryBox:
-        return true;
-    default:
-        return window.IsDialog();
-    }
-}
+bool QtPresenter::isOwnTopLevel(const Window& window) { return isMessBox(window) || window.IsDialog(); }
 
 QWidget* QtPresenter::PeerOf(const Window& window) const {
     const auto it = m_peers.find(&window);
@@ -158,16 +181,8 @@ Window* QtPresenter::WindowOf(const QWidget* widget) const {
 }
 
 QWidget* QtPresenter::Realize(Window& window) {
-    switch (window.GetType()) {
-    case WindowType::MessBox:
-    case WindowType::ErrorBox:
-    case WindowType::WarningBox:
-    case WindowType::InfoBox:
-    case WindowType::QueryBox:
+    if (isMessBox(window))
         return nullptr;  // shown by ExecuteMessBox
-    default:
-        break;
-    }
     QWidget* peer = PeerOf(window);
     if (!peer) {
         Window* parent = window.GetParent();
@@ -317,13 +332,8 @@ void QtPresenter::connectInput(Window& window, QWidget* peer) {
     } else if (auto* list = qobject_cast<QListWidget*>(peer)) {
         QObject::connect(list, &QListWidget::itemSelectionChanged, &m_context,
                          [this, w] { listSelectionChanged(*w); });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, &m_context, [this, w, list](QListWidgetItem* item) {
-            if (m_mirroring || !item)
-                return;
-            const int row = list->row(item);
-            if (row >= 0)
-                static_cast<ListBox*>(w)->UserDoubleClick(static_cast<std::uint16_t>(row));
-        });
+        connectDoubleClick(list, &m_context, m_mirroring,
+                           [w](std::uint16_t row) { static_cast<ListBox*>(w)->UserDoubleClick(row); });
     } else if (auto* combo = qobject_cast<QComboBox*>(peer)) {
         QObject::connect(combo, &QComboBox::activated, &m_context, [this, w, combo](int index) {
             if (m_mirroring || index < 0)
@@ -374,14 +384,8 @@ void QtPresenter::connectInput(Window& window, QWidget* peer) {
                 applyText(*w, simple);
             }
         });
-        QObject::connect(simple->List(), &QListWidget::itemDoubleClicked, &m_context,
-                         [this, w, simple](QListWidgetItem* item) {
-                             if (m_mirroring || !item)
-                                 return;
-                             const int row = simple->List()->row(item);
-                             if (row >= 0)
-                                 static_cast<ComboBox*>(w)->UserDoubleClick(static_cast<std::uint16_t>(row));
-                         });
+        connectDoubleClick(simple->List(), &m_context, m_mirroring,
+                           [w](std::uint16_t row) { static_cast<ComboBox*>(w)->UserDoubleClick(row); });
     } else if (auto* tabs = dynamic_cast<TabPeer*>(peer)) {
         QObject::connect(tabs->Bar(), &QTabBar::currentChanged, &m_context, [this, w, tabs](int index) {
             if (m_mirroring || index < 0)
@@ -612,10 +616,8 @@ void QtPresenter::applySelection(Window& window, QWidget* peer) {
                         first = row;
                 }
             }
-            if (first >= 0) {
-                list->selectionModel()->setCurrentIndex(list->model()->index(first, 0), QItemSelectionModel::NoUpdate);
-                list->scrollToItem(list->item(first));
-            }
+            if (first >= 0)
+                markRow(*list, first);  // the first one current and in view
             if (listBox->GetTopEntry() > 0 && listBox->GetTopEntry() < list->count())
                 list->scrollToItem(list->item(listBox->GetTopEntry()), QAbstractItemView::PositionAtTop);
             // Blocked signals skip the repaint the selection asks for.
@@ -632,11 +634,8 @@ void QtPresenter::applySelection(Window& window, QWidget* peer) {
             const QSignalBlocker modelBlocker(list->selectionModel());
             list->clearSelection();
             const std::uint16_t pos = comboBox->GetEntryPos(comboBox->GetText());
-            if (pos != COMBOBOX_ENTRY_NOTFOUND && pos < list->count()) {
-                list->item(pos)->setSelected(true);
-                list->selectionModel()->setCurrentIndex(list->model()->index(pos, 0), QItemSelectionModel::NoUpdate);
-                list->scrollToItem(list->item(pos));
-            }
+            if (pos != COMBOBOX_ENTRY_NOTFOUND && pos < list->count())
+                markRow(*list, pos);
             list->viewport()->update();
         }
     } else if (auto* control = dynamic_cast<TabControl*>(&window)) {
