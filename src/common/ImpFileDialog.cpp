@@ -3,7 +3,6 @@
 #include "common/FileDialog.hpp"
 #include "common/ImpDialogLists.hpp"
 #include "common/XpResId.hpp"
-#include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
 #include "platform/tools/Dir.hpp"
 
@@ -17,14 +16,6 @@ constexpr std::uint32_t STR_NOT_A_FILE = 3006;
 constexpr std::uint32_t STR_REPLACE_FILE = 3008;
 constexpr std::uint32_t STR_PARENT_ENTRY = 3009;
 constexpr std::uint32_t STR_SAVE_TITLE = 3010;
-
-class WaitPointer {
-public:
-    WaitPointer() { Application::EnterWait(); }
-    ~WaitPointer() { Application::LeaveWait(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
 
 void place(Window& w, long x, long y, long width, long height) {
     w.SetPosSizePixel(Point{x, y}, Size{width, height});
@@ -152,7 +143,7 @@ void ImpFileDialog::EnterPathWithMask(const DirEntry& path) {
         m_aMask = dir.CutName();
         m_cMaskSeparator = m_aMask.Search(';') != String::NotFound ? ';' : '\0';
     }
-    while (!dir.IsDirectory() && dir.GetFull() != "/") dir = dir.GetPath();
+    dir = NearestDirectory(dir);
     m_aPath = dir;
     m_pEdit->SetText(m_aMask);
     ChangeDirectory(dir);
@@ -217,21 +208,7 @@ String ImpFileDialog::ExtendFileName(DirEntry entry) const {
 
 String ImpFileDialog::GetPath() const { return ExtendFileName(DirEntry(m_pEdit->GetText())); }
 
-void ImpFileDialog::SetPath(const String& path) {
-    DirEntry entry(path);
-    entry.ToAbs();
-    WaitPointer wait;
-    const FileStat stat(entry);
-    if (stat.IsKind(FSYS_KIND_FILE | FSYS_KIND_WILD) || !stat.Exists()) {
-        m_aMask = entry.CutName();
-        m_cMaskSeparator = m_aMask.Search(';') != String::NotFound ? ';' : '\0';
-    }
-    while (!entry.IsDirectory() && entry.GetFull() != "/") entry = entry.GetPath();
-    m_aPath = entry;
-    m_pEdit->SetText(m_aMask);
-    ChangeDirectory(entry);
-    UpdateEntries(true);
-}
+void ImpFileDialog::SetPath(const String& path) { EnterPathWithMask(DirEntry(path).Abs()); }
 
 void ImpFileDialog::SetPath(const Edit& edit) {
     if (!edit.GetText().IsEmpty()) SetPath(edit.GetText());

@@ -27,15 +27,6 @@ constexpr long TEXT_PADDING = 12;
 // Largest side of the square an added picture gets.
 constexpr long MAX_IMAGE_BOX = 160;
 
-// Shows the wait pointer while it lives.
-class WaitPointer {
-public:
-    WaitPointer() { Application::EnterWait(); }
-    ~WaitPointer() { Application::LeaveWait(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
-
 Size px(long w, long h) { return Window::LogicToPixel(Size{w, h}, MAP_APPFONT); }
 
 // The width a control's text needs (mnemonic marks take no room).
@@ -219,12 +210,15 @@ void ImpPathDialog::SetPath(const String& path) {
     WaitPointer wait;
     const FileStat stat(m_aPath);
     if (stat.IsKind(FSYS_KIND_FILE | FSYS_KIND_WILD) || !stat.Exists()) m_aPath = m_aPath.GetPath();
-    // A path missing more than its last level: go on up to a directory that
-    // exists rather than fail to enter a missing one.
-    while (!m_aPath.IsDirectory() && m_aPath.GetFull() != "/") m_aPath = m_aPath.GetPath();
+    m_aPath = NearestDirectory(m_aPath);
     m_pEdit->SetText(path);
     ChangeDirectory(m_aPath);
     UpdateEntries(true);
+}
+
+DirEntry ImpPathDialog::NearestDirectory(DirEntry path) {
+    while (!path.IsDirectory() && path.GetFull() != "/") path = path.GetPath();
+    return path;
 }
 
 void ImpPathDialog::SetPath(const Edit& edit) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/KbdListBox.hpp"
+#include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/Edit.hpp"
 #include "platform/toolkit/FixedText.hpp"
@@ -51,6 +52,19 @@ public:
     DECL_LINK(ClickHdl, Button*);
 
 protected:
+    // Shows the wait pointer while it lives.
+    class WaitPointer {
+    public:
+        WaitPointer() { Application::EnterWait(); }
+        ~WaitPointer() { Application::LeaveWait(); }
+        WaitPointer(const WaitPointer&) = delete;
+        WaitPointer& operator=(const WaitPointer&) = delete;
+    };
+
+    // The path itself when it is a directory, else its nearest ancestor
+    // that is one (the root at the latest), so that a path missing more
+    // than its last level still leads to a directory that can be entered.
+    static DirEntry NearestDirectory(DirEntry path);
     // Whether the path may be chosen; asks and informs the user as needed.
     virtual bool IsFileOk(const DirEntry& path);
     // Selects the directory's own entry, scrolls to it and shows its path.
