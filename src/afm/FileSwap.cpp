@@ -12,6 +12,11 @@ int moveFile(const DirEntry& from, const DirEntry& to) {
 
 }  // namespace
 
+bool isSwapName(const DirEntry& target) {
+    String ext = target.GetExtension();
+    return ext == "tmp" || ext == "tp2";
+}
+
 int replaceWithTemp(const DirEntry& target, const DirEntry& temp, MoveFunction move) {
     if (!move) move = moveFile;
     DirEntry aside(target);

@@ -149,6 +149,7 @@ int MetricConverter::ConvertAFM(const DirEntry& afmFile) {
 
     LineReader in(afmFile.GetFull());
     if (!in.IsOpen()) return MetricCannotRead;
+    if (kestrel::isSwapName(afmFile)) return MetricCannotWrite;
     TempOutput out(tempFile);
     if (!out.IsOpen()) return MetricCannotWrite;
 

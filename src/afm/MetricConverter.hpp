@@ -20,7 +20,8 @@ enum MetricResult {
 
 // Conversions of AFM files in place. Each writes the new content to the
 // sibling file with the extension "tmp" and swaps it in through "tp2", so
-// the AFM file is never left half-written.
+// the AFM file is never left half-written. A file that itself has one of
+// those extensions is refused with MetricCannotWrite.
 class KESTREL_EXPORT MetricConverter {
 public:
     // Rewrites a sloppy AFM file as a canonical AFM 2.0 file.

@@ -58,6 +58,7 @@ int MetricConverter::ConvertEncoding(const DirEntry& afmFile, const DirEntry& fo
 
     if (!kestrel::reencodeCharMetricInfo(res.info, res.table)) return MetricUnusableInput;
 
+    if (kestrel::isSwapName(afmFile)) return MetricCannotWrite;
     DirEntry tempFile(afmFile);
     tempFile.SetExtension("tmp");
     std::FILE* out = std::fopen(tempFile.GetFull().GetBuffer(), "wb");

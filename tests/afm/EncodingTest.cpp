@@ -244,6 +244,19 @@ TEST(ConvertEncoding, FontGhostscriptCannotLoadFallsBackToTheFile) {
     EXPECT_EQ(readFile(afm), before);
 }
 
+TEST(ConvertEncoding, FileNamedLikeTheSwapFilesIsLeftAlone) {
+    const std::string text = readFile(fixture("codes.afm"));
+    for (const char* name : {"codes.tmp", "codes.tp2"}) {
+        TempDir dir;
+        writeFile(dir / name, text);
+        EXPECT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(dir / name)), DirEntry(String(fixture("codes.pfa")))),
+                  MetricCannotWrite)
+            << name;
+        EXPECT_EQ(readFile(dir / name), text) << name;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{name});
+    }
+}
+
 TEST(ConvertEncoding, FailuresLeaveTheAfmFileUnchanged) {
     TempDir dir;
     EnvGuard path("PATH", dir.path());  // no Ghostscript: only the font file counts

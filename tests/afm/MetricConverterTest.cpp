@@ -125,6 +125,20 @@ TEST(ConvertAFM, FilesThatCannotBeOpened) {
     EXPECT_EQ(readFile(dir / "font.afm"), text);
 }
 
+// A file that bears one of the swap's own names ("tmp" for the new content,
+// "tp2" for the old one) cannot be converted in place: the conversion would
+// truncate or delete it. It is refused, and the file keeps its content.
+TEST(ConvertAFM, FileNamedLikeTheSwapFilesIsLeftAlone) {
+    const std::string text = readFile(fixture("sloppy.afm"));
+    for (const char* name : {"font.tmp", "font.tp2"}) {
+        TempDir dir;
+        writeFile(dir / name, text);
+        EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / name))), MetricCannotWrite) << name;
+        EXPECT_EQ(readFile(dir / name), text) << name;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{name});
+    }
+}
+
 int failingSecondMove(const DirEntry& from, const DirEntry& to) {
     if (from.GetExtension() == "tmp") return 1;
     return from.MoveTo(to);
