@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace {
 
 constexpr const char* Cupsd = "/usr/sbin/cupsd";
@@ -187,6 +189,18 @@ std::string PrivateCups::ErrorLog() const {
 int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& output) const {
     output.clear();
     if (argv.empty()) return -1;
+    // Arguments and environment are made before the fork: the child of a
+    // process that may have other threads only calls what is safe there.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string server = "CUPS_SERVER=" + m_socket;
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "CUPS_SERVER=", 12) != 0) env.push_back(*e);
+    env.push_back(const_cast<char*>(server.c_str()));
+    env.push_back(nullptr);
+
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
     pid_t pid = ::fork();
@@ -196,13 +210,9 @@ int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& ou
         return -1;
     }
     if (pid == 0) {
-        ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
+        ::execvpe(args[0], args.data(), env.data());
         ::_exit(127);
     }
     ::close(fds[1]);
