@@ -178,6 +178,8 @@ IMPL_LINK(PPDImportDialog, ClickBtnHdl, PushButton*, pButton) {
         // Open the chooser where the drivers are listed from now.
         const String current = m_aPathBox.GetSelectEntry();
         if (!current.IsEmpty() && DirEntry(current).IsDirectory()) chooser.SetPath(current);
+        // Cancel in the chooser keeps the listing and the remembered
+        // directory as they are; only a confirmed directory is listed.
         if (chooser.Execute() == RET_OK) Import(chooser.GetPath());
     }
     return 0;
