@@ -49,16 +49,6 @@ private:
     std::FILE* m_file;
 };
 
-bool startsWith(const String& line, const char* word) {
-    String w(word);
-    return line.Len() >= w.Len() && line.Compare(w, w.Len()) == 0;
-}
-
-bool startsWithIgnoreCase(const String& line, const char* word) {
-    String w(word);
-    return line.Len() >= w.Len() && line.ICompare(w, w.Len()) == 0;
-}
-
 // Splits the header line into key and value and appends the pair; a key
 // without a value is dropped. "Underline Position" and "Encoding Scheme" are
 // written as two words by some generators and are joined.
@@ -96,7 +86,7 @@ void writeFixedHeader(CmdLineAcceptor& header, TempOutput& out) {
     writeValue(out, "Version", "001.000");
     p = header.Find("encodingscheme");
     String scheme = p ? p->second : String("FontSpecific");
-    if (scheme.ICompare("applestandard", 13) == 0 && scheme.Len() >= 13) scheme = "AppleStandard";
+    if (scheme.StartsWithIgnoreCase("applestandard")) scheme = "AppleStandard";
     writeValue(out, "EncodingScheme", scheme);
     if ((p = header.Find("fontbbox"))) writeValue(out, "FontBBox", p->second);
     if ((p = header.Find("capheight"))) writeValue(out, "CapHeight", p->second);
@@ -116,7 +106,7 @@ void writeFixedHeader(CmdLineAcceptor& header, TempOutput& out) {
 std::vector<String> readCharMetrics(LineReader& in, String& line) {
     std::vector<String> lines;
     line = in.ReadLine();
-    while (!in.IsEof() && !startsWithIgnoreCase(line, "endcharmetrics")) {
+    while (!in.IsEof() && !line.StartsWithIgnoreCase("endcharmetrics")) {
         std::size_t cut;
         while ((cut = line.Search("Substituting")) != String::NotFound) {
             line.Erase(cut);
@@ -133,10 +123,10 @@ std::vector<String> readCharMetrics(LineReader& in, String& line) {
 // the KPX lines as they are.
 std::vector<String> readKernPairs(LineReader& in, String& line) {
     std::vector<String> pairs;
-    while (!in.IsEof() && !startsWithIgnoreCase(line, "startkernpairs")) line = in.ReadLine();
-    while (!in.IsEof() && !startsWithIgnoreCase(line, "end")) {
+    while (!in.IsEof() && !line.StartsWithIgnoreCase("startkernpairs")) line = in.ReadLine();
+    while (!in.IsEof() && !line.StartsWithIgnoreCase("end")) {
         line = in.ReadLine();
-        if (startsWith(line, "KPX") && line.Len() > 5) pairs.push_back(line);
+        if (line.StartsWith("KPX") && line.Len() > 5) pairs.push_back(line);
     }
     return pairs;
 }
@@ -154,10 +144,10 @@ int MetricConverter::ConvertAFM(const DirEntry& afmFile) {
     if (!out.IsOpen()) return MetricCannotWrite;
 
     String line;
-    while (!in.IsEof() && !startsWith(line, "StartFontMetrics")) line = in.ReadLine();
+    while (!in.IsEof() && !line.StartsWith("StartFontMetrics")) line = in.ReadLine();
 
     CmdLineAcceptor header;
-    while (!in.IsEof() && !startsWith(line, "StartCharMetrics")) {
+    while (!in.IsEof() && !line.StartsWith("StartCharMetrics")) {
         collectHeaderLine(line, header);
         line = in.ReadLine();
     }
@@ -184,10 +174,10 @@ int MetricConverter::ConvertAFM(const DirEntry& afmFile) {
     for (const String& c : chars) out.Write(c + "\n");
     out.Write("EndCharMetrics\n");
 
-    while (!in.IsEof() && !startsWithIgnoreCase(line, "startkerndata") &&
-           !startsWithIgnoreCase(line, "endfontmetrics"))
+    while (!in.IsEof() && !line.StartsWithIgnoreCase("startkerndata") &&
+           !line.StartsWithIgnoreCase("endfontmetrics"))
         line = in.ReadLine();
-    if (startsWithIgnoreCase(line, "startkerndata")) {
+    if (line.StartsWithIgnoreCase("startkerndata")) {
         std::vector<String> pairs = readKernPairs(in, line);
         out.Write("StartKernData\nStartKernPairs " +
                   String::CreateFromInt(static_cast<long long>(pairs.size())) + "\n");
