@@ -51,8 +51,7 @@ AdvancedDialog::AdvancedDialog(Window* parent)
     m_aForeTokenEdit.SetText(profile.ReadKey("PrinterQueueForeToken", "< >"));
     m_aForeCountField.SetText(profile.ReadKey("PrinterQueueForeTokenCount", "2"));
     m_aAftTokenEdit.SetText(profile.ReadKey("PrinterQueueAftToken", "<: >"));
-    m_aOverrideBox.Check(
-        profile.ReadKey("OverrideNormalProcedure", "FALSE").StartsWithIgnoreCase("TRUE"));
+    m_aOverrideBox.Check(QueueDiscovery::IsOverrideSet(profile));
 
     m_aOKButton.SetClickHdl(LINK(this, AdvancedDialog, ClickBtnHdl));
 }
