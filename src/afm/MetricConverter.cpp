@@ -6,6 +6,7 @@
 #include "afm/CmdLineAcceptor.hpp"
 #include "afm/FileSwap.hpp"
 #include "afm/LineReader.hpp"
+#include "afm/TempOutput.hpp"
 
 // ConvertAFM rewrites an AFM file, as Ghostscript's printafm or a font vendor
 // wrote it, into canonical AFM 2.0: the header keys in a fixed order with
@@ -13,41 +14,6 @@
 // count, and the KPX kerning pairs. Everything else is dropped.
 
 namespace {
-
-// The temporary output; a file that is not closed by Close is deleted.
-class TempOutput {
-public:
-    explicit TempOutput(const DirEntry& path)
-        : m_path(path), m_file(std::fopen(path.GetFull().GetBuffer(), "wb")) {}
-    ~TempOutput() { Discard(); }
-    TempOutput(const TempOutput&) = delete;
-    TempOutput& operator=(const TempOutput&) = delete;
-
-    bool IsOpen() const { return m_file != nullptr; }
-    void Write(const String& text) {
-        if (m_file) std::fwrite(text.GetBuffer(), 1, text.Len(), m_file);
-    }
-    // Closes the file; false (and the file deleted) when anything written
-    // did not reach it.
-    bool Close() {
-        if (!m_file) return false;
-        bool ok = !std::ferror(m_file);
-        ok = std::fclose(m_file) == 0 && ok;
-        m_file = nullptr;
-        if (!ok) m_path.Kill();
-        return ok;
-    }
-    void Discard() {
-        if (!m_file) return;
-        std::fclose(m_file);
-        m_file = nullptr;
-        m_path.Kill();
-    }
-
-private:
-    DirEntry m_path;
-    std::FILE* m_file;
-};
 
 // Splits the header line into key and value and appends the pair; a key
 // without a value is dropped. "Underline Position" and "Encoding Scheme" are

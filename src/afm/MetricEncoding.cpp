@@ -7,6 +7,7 @@
 #include "afm/FileSwap.hpp"
 #include "afm/GhostscriptEncoding.hpp"
 #include "afm/MetricConverter.hpp"
+#include "afm/TempOutput.hpp"
 #include "platform/afmparse/AfmParser.hpp"
 
 // ConvertEncoding re-encodes an AFM file for its Type 1 font: the font's
@@ -61,14 +62,9 @@ int MetricConverter::ConvertEncoding(const DirEntry& afmFile, const DirEntry& fo
     if (kestrel::isSwapName(afmFile)) return MetricCannotWrite;
     DirEntry tempFile(afmFile);
     tempFile.SetExtension("tmp");
-    std::FILE* out = std::fopen(tempFile.GetFull().GetBuffer(), "wb");
-    if (!out) return MetricCannotWrite;
-    kestrel::printFontInfo(res.info, out);
-    bool written = !std::ferror(out);
-    written = std::fclose(out) == 0 && written;
-    if (!written) {
-        tempFile.Kill();
-        return MetricCannotWrite;
-    }
+    TempOutput out(tempFile);
+    if (!out.IsOpen()) return MetricCannotWrite;
+    kestrel::printFontInfo(res.info, out.File());
+    if (!out.Close()) return MetricCannotWrite;
     return kestrel::replaceWithTemp(afmFile, tempFile);
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdio>
+
+#include "platform/tools/DirEntry.hpp"
+#include "platform/tools/String.hpp"
+
+// The temporary output file of an in-place conversion, created or
+// truncated on construction. A file that is not closed by Close is deleted.
+class TempOutput {
+public:
+    explicit TempOutput(const DirEntry& path)
+        : m_path(path), m_file(std::fopen(path.GetFull().GetBuffer(), "wb")) {}
+    ~TempOutput() { Discard(); }
+    TempOutput(const TempOutput&) = delete;
+    TempOutput& operator=(const TempOutput&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    // The open stream, for writers that take one; null when not open.
+    std::FILE* File() const { return m_file; }
+    void Write(const String& text) {
+        if (m_file) std::fwrite(text.GetBuffer(), 1, text.Len(), m_file);
+    }
+    // Closes the file; false (and the file deleted) when anything written
+    // did not reach it.
+    bool Close() {
+        if (!m_file) return false;
+        bool ok = !std::ferror(m_file);
+        ok = std::fclose(m_file) == 0 && ok;
+        m_file = nullptr;
+        if (!ok) m_path.Kill();
+        return ok;
+    }
+    void Discard() {
+        if (!m_file) return;
+        std::fclose(m_file);
+        m_file = nullptr;
+        m_path.Kill();
+    }
+
+private:
+    DirEntry m_path;
+    std::FILE* m_file;
+};
