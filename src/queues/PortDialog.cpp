@@ -138,6 +138,10 @@ String PortDialog::PrinterDriver() const {
 
 void PortDialog::RunFaxSettings() {}
 
+// NewPort and DelPort change the entry field's text or the list without the
+// user typing, which does not call ModifyHdl by itself; they call it, so that
+// button 12's label and state fit the new text and list (a line just saved
+// cannot be saved again unchanged).
 void PortDialog::NewPort() {
     String text = m_aPortBox.GetText();
     if (FaxQueue::IsFaxQueueName(text)) {
