@@ -4,10 +4,8 @@
 
 namespace {
 void InsertResourceItems(ComboBox& box, const ResItem* item) {
-    if (!item || !item->Find("items")) return;
-    String all = item->GetText("items");
-    std::size_t n = all.GetTokenCount(';');
-    for (std::size_t i = 0; i < n; ++i) box.InsertEntry(all.GetToken(i, ';'));
+    if (!item) return;
+    for (const String& s : item->GetList("items")) box.InsertEntry(s);
 }
 }  // namespace
 

@@ -2,25 +2,15 @@
 
 #include "platform/toolkit/ResourceFile.hpp"
 
-namespace {
-// items="a;b;c" from a resource: the entries to start with.
-std::vector<String> ResourceItems(const ResItem* item) {
-    std::vector<String> out;
-    if (!item || !item->Find("items")) return out;
-    String all = item->GetText("items");
-    std::size_t n = all.GetTokenCount(';');
-    for (std::size_t i = 0; i < n; ++i) out.push_back(all.GetToken(i, ';'));
-    return out;
-}
-}  // namespace
-
 ListBox::ListBox(WindowType type, Window* parent, WinBits style) : Control(type, parent, style) {
     m_multi = type == WindowType::MultiListBox;
 }
 
 ListBox::ListBox(WindowType type, Window* parent, const ResId& id) : Control(type, parent, id) {
     m_multi = type == WindowType::MultiListBox;
-    for (const String& s : ResourceItems(GetResItem())) InsertEntry(s);
+    // items="a;b;c" from the resource: the entries to start with.
+    if (const ResItem* item = GetResItem())
+        for (const String& s : item->GetList("items")) InsertEntry(s);
 }
 
 MultiListBox::MultiListBox(Window* parent, WinBits style) : ListBox(WindowType::MultiListBox, parent, style) {}

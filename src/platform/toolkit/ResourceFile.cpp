@@ -201,6 +201,15 @@ String ResItem::GetText(const String& name) const {
     return v->text;
 }
 
+std::vector<String> ResItem::GetList(const String& name) const {
+    std::vector<String> out;
+    if (!Find(name)) return out;
+    String all = GetText(name);
+    std::size_t n = all.GetTokenCount(';');
+    for (std::size_t i = 0; i < n; ++i) out.push_back(all.GetToken(i, ';'));
+    return out;
+}
+
 long ResItem::GetNumber(const String& name, long fallback) const {
     const ResValue* v = Find(name);
     return v && v->type == ResValue::Type::Number ? v->first : fallback;
@@ -299,6 +308,23 @@ bool ResourceSet::ParseText(const String& text, const String& fileName, const St
             continue;
         }
         if (tokens.empty()) continue;
+        // The name=value attributes from tokens[from] on, into attributes;
+        // false (reported) at the first one that is not valid.
+        auto readAttributes = [&](std::size_t from, std::map<String, ResValue>& attributes) {
+            for (std::size_t i = from; i < tokens.size(); ++i) {
+                if (tokens[i].quoted) {
+                    AddError(fileName, lineNo, "a text must be given as text=\"...\"");
+                    return false;
+                }
+                ResValue v = MakeValue(tokens[i]);
+                if (!CheckAttribute(tokens[i].name, v, error)) {
+                    AddError(fileName, lineNo, error);
+                    return false;
+                }
+                attributes[tokens[i].name] = v;
+            }
+            return true;
+        };
         const Token& head = tokens[0];
         const std::string word = head.quoted || head.hasValue ? std::string() : head.name.str();
 
@@ -373,22 +399,7 @@ bool ResourceSet::ParseText(const String& text, const String& fileName, const St
                 continue;
             }
             current.item.kind = tokens[2].name;
-            bool ok = true;
-            for (std::size_t i = 3; i < tokens.size() && ok; ++i) {
-                if (tokens[i].quoted) {
-                    AddError(fileName, lineNo, "a text must be given as text=\"...\"");
-                    ok = false;
-                    break;
-                }
-                ResValue v = MakeValue(tokens[i]);
-                if (!CheckAttribute(tokens[i].name, v, error)) {
-                    AddError(fileName, lineNo, error);
-                    ok = false;
-                    break;
-                }
-                current.item.attributes[tokens[i].name] = v;
-            }
-            keepDialog = ok;
+            keepDialog = readAttributes(3, current.item.attributes);
             continue;
         }
         if (!inDialog) {
@@ -409,22 +420,7 @@ bool ResourceSet::ParseText(const String& text, const String& fileName, const St
                                                          : String("bad number '") + tokens[1].name + "'");
             continue;
         }
-        bool ok = true;
-        for (std::size_t i = 2; i < tokens.size(); ++i) {
-            if (tokens[i].quoted) {
-                AddError(fileName, lineNo, "a text must be given as text=\"...\"");
-                ok = false;
-                break;
-            }
-            ResValue v = MakeValue(tokens[i]);
-            if (!CheckAttribute(tokens[i].name, v, error)) {
-                AddError(fileName, lineNo, error);
-                ok = false;
-                break;
-            }
-            item.attributes[tokens[i].name] = v;
-        }
-        if (!ok) continue;
+        if (!readAttributes(2, item.attributes)) continue;
         bool isString = word == "String";
         std::set<std::uint32_t>& ids = isString ? stringIds : controlIds;
         if (!ids.insert(item.number).second) {

@@ -48,6 +48,9 @@ struct KESTREL_EXPORT ResItem {
     long GetNumber(const String& name, long fallback) const;
     // A pair attribute (pos, size).
     std::optional<std::pair<long, long>> GetPair(const String& name) const;
+    // The ';'-separated parts of a text attribute (items="a;b;c"); none
+    // when the attribute is absent.
+    std::vector<String> GetList(const String& name) const;
 };
 
 struct KESTREL_EXPORT DialogResource {
