@@ -159,7 +159,13 @@ TEST(ConfigWrite, RefusesWhatALineCannotHold) {
     for (const Case& c : cases) {
         EXPECT_FALSE(cfg.WriteKey(c.key, c.value)) << '"' << c.key << "\" = \"" << c.value << '"';
     }
+    // A group its header line would not give back.
+    for (const char* group : {"a]b", "two\nlines", " padded", "padded "}) {
+        cfg.SetGroup(group);
+        EXPECT_FALSE(cfg.WriteKey("key", "v")) << '[' << group << ']';
+    }
     EXPECT_FALSE(cfg.IsModified());
+    cfg.SetGroup("g");
     EXPECT_TRUE(cfg.WriteKey("a key with blanks inside", "value"));
 }
 

@@ -271,6 +271,13 @@ bool Config::WriteKey(const String& key, const String& value) {
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
         linesChanged();
     } else {
+        // A "[name]" line gives back only a name without ']', line ends and
+        // blanks at either end: any other name would put the key in another
+        // group once the file is read again.
+        std::string_view g = m_group.view();
+        if (g.find_first_of("]\r\n") != std::string_view::npos ||
+            (!g.empty() && (isBlank(g.front()) || isBlank(g.back()))))
+            return false;
         Line head;
         head.isGroup = true;
         head.group = m_group;

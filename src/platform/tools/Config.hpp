@@ -76,7 +76,8 @@ public:
     // group. Writing the value a key already has changes nothing. Answers
     // false, changing nothing, for what a line of the file cannot hold: an
     // empty key, a key with '=', a line end, blanks at either end or a
-    // leading '[', ';' or '#', or a value with a line end.
+    // leading '[', ';' or '#', a value with a line end, or a new group whose
+    // name holds ']' or a line end or has blanks at either end.
     bool WriteKey(const String& key, const String& value);
     static bool IsValidKey(const String& key);
     // Removes the key; the keys after it move down one index.
