@@ -25,8 +25,6 @@ public:
     // Takes every pending pair in order; answers "key value\n" for each.
     String GetRemains();
 
-    std::size_t PendingCount() const { return m_pending.size(); }
-
 private:
     std::vector<StringPair*> m_pending;
     std::vector<StringPair*> m_taken;
