@@ -145,8 +145,10 @@ std::optional<String> QueueDiscovery::FindQueueName(const String& line,
                                                     const ListingProcedure& procedure) {
     std::size_t pos = 0;
     // An empty fore token is found where the search starts, so it moves
-    // nothing: the name then starts at the beginning of the line.
-    for (int i = 0; i < procedure.foreTokenCount; ++i) {
+    // nothing: the name then starts at the beginning of the line, and the
+    // search is not repeated (the count may be as large as an int).
+    const int count = procedure.foreToken.IsEmpty() ? 0 : procedure.foreTokenCount;
+    for (int i = 0; i < count; ++i) {
         std::size_t found = line.Search(procedure.foreToken, pos);
         if (found == String::NotFound) return std::nullopt;
         pos = found + procedure.foreToken.Len();

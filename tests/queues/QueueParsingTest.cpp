@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ TEST(QueueNameTest, FindsTheNameBetweenTheTokens) {
         {"empty name between the tokens", configured(" ", 2, ": "), "device for : x\n",
          std::nullopt},
         {"empty fore token moves nothing", configured("", 3, ":"), "lp0: ready\n", "lp0"},
+        {"empty fore token, largest count", configured("", INT_MAX, ":"), "lp0: ready\n", "lp0"},
+        {"large count of a real token", configured(" ", INT_MAX, ":"), "a b: c\n", std::nullopt},
         {"empty after token takes the rest of the line", configured(" ", 1, ""), "queue lp0\n",
          "lp0"},
         {"empty after token, CR LF line end", configured("", 0, ""), "lp0\r\n", "lp0"},
