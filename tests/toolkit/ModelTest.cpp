@@ -255,6 +255,12 @@ TEST(ToolkitModel, NumericFieldsClampParseAndEmpty) {
     n.SetSpinSize(50);
     n.Up();
     EXPECT_EQ(n.GetValue(), 170);
+    // 10^10 units of 10^-9 do not fit a long: the value is the limit.
+    n.SetDecimalDigits(9);
+    n.UserSetText("10000000000");
+    EXPECT_EQ(n.GetValue(), 200);
+    n.UserSetText("-10000000000");
+    EXPECT_EQ(n.GetValue(), 10);
 }
 
 TEST(ToolkitModel, TabPagesFromTheResourceAndActivation) {

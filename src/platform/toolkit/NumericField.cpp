@@ -3,6 +3,7 @@
 #include "platform/toolkit/ResourceFile.hpp"
 
 #include <cstdlib>
+#include <limits>
 
 FieldUnit FieldUnitFromName(const String& name) {
     static const std::pair<const char*, FieldUnit> units[] = {
@@ -97,7 +98,9 @@ long NumericFormatter::GetValue() const {
     }
     long scale = 1;
     for (std::uint16_t d = 0; d < m_decimals; ++d) scale *= 10;
-    long v = whole * scale + frac;
+    // A number beyond what a long holds is beyond every limit: the limit.
+    long v = whole > (std::numeric_limits<long>::max() - frac) / scale ? std::numeric_limits<long>::max()
+                                                                       : whole * scale + frac;
     return Clamp(negative ? -v : v);
 }
 
