@@ -140,10 +140,12 @@ void PrinterRegistry::UpdateOtherDevices() {
         // files (which removing the driver would delete) and another port.
         if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos) continue;
         // A driver whose file states no printer name (or one the profile
-        // cannot hold as a key) is catalogued under its file's base name, so
-        // it can still be chosen and removed.
+        // cannot hold as a key, or one holding the printer lines' separator,
+        // which a printer named after it could not be found by) is catalogued
+        // under its file's base name, so it can still be chosen and removed.
         String name = PPDParser::getPPDPrinterName(file.GetFull());
-        if (name.IsEmpty() || !Config::IsValidKey(name)) name = base;
+        if (name.IsEmpty() || !Config::IsValidKey(name) || name.Search(m_owner.EntrySeparator()) != String::NotFound)
+            name = base;
         auto same = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& e) { return e.first == name; });
         if (same != catalogue.end()) same->second = CatalogueValue(base);
         else catalogue.emplace_back(name, CatalogueValue(base));

@@ -28,8 +28,12 @@ TEST_F(RegistryTest, CatalogueTakesOnlyUsableDriverFilesAndTheLaterOfTwoNames) {
     installDriver("color.PPD", "A B.PPD");   // a blank would cut the base name to "A"
     installDriver("color.PPD", "A,B.PPD");   // a comma would cut the port
     std::filesystem::create_directories(driverDir() + "/G.PPD");  // a directory, not a file
+    // A printer name holding the separator of the printer lines.
+    std::string text = testfiles::readFile(testfiles::testData("registry/color.PPD"));
+    text.replace(text.find("Kestrel ColorJet"), 16, "Kestrel : ColorJet");
+    testfiles::writeFile(driverDir() + "/H.PPD", text);
     load();
-    EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel LaserWriter 600", "Kestrel Office Duplex 900", "F"}));
+    EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel LaserWriter 600", "Kestrel Office Duplex 900", "F", "H"}));
     EXPECT_EQ(value("other-devices", "Kestrel LaserWriter 600"), "E PostScript,default_queue");
     EXPECT_EQ(value("other-devices", "F"), "F PostScript,default_queue");
 }
