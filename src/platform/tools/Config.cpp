@@ -161,26 +161,22 @@ bool Config::HasGroup(const String& name) const {
     return findGroup(name, h, e);
 }
 
-std::uint16_t Config::GetGroupCount() const {
-    std::vector<const String*> seen;
+std::vector<const String*> Config::groupNames() const {
+    std::vector<const String*> names;
     for (const Line& l : m_lines) {
-        if (!l.isGroup) continue;
-        if (std::none_of(seen.begin(), seen.end(), [&](const String* s) { return *s == l.group; }))
-            seen.push_back(&l.group);
+        if (l.isGroup && std::none_of(names.begin(), names.end(), [&](const String* s) { return *s == l.group; }))
+            names.push_back(&l.group);
     }
-    return static_cast<std::uint16_t>(std::min<std::size_t>(seen.size(), UINT16_MAX));
+    return names;
+}
+
+std::uint16_t Config::GetGroupCount() const {
+    return static_cast<std::uint16_t>(std::min<std::size_t>(groupNames().size(), UINT16_MAX));
 }
 
 String Config::GetGroupName(std::uint16_t index) const {
-    std::vector<const String*> seen;
-    for (const Line& l : m_lines) {
-        if (!l.isGroup) continue;
-        if (std::none_of(seen.begin(), seen.end(), [&](const String* s) { return *s == l.group; })) {
-            if (seen.size() == index) return l.group;
-            seen.push_back(&l.group);
-        }
-    }
-    return String();
+    std::vector<const String*> names = groupNames();
+    return index < names.size() ? *names[index] : String();
 }
 
 void Config::DeleteGroup(const String& name) {

@@ -118,6 +118,8 @@ private:
     // until the group or the lines change, so walking a group by index is
     // linear).
     const std::vector<std::size_t>& keyLines() const;
+    // The distinct group names, in file order.
+    std::vector<const String*> groupNames() const;
     void linesChanged() { m_keysValid = false; }
     std::size_t findKey(const String& key) const;  // index of the first line, or NotFound
     const String& newLineEnd() const;
