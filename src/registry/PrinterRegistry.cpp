@@ -346,8 +346,7 @@ void PrinterRegistry::RemOtherDevice() {
     // Only a plain file name inside the driver directory is deleted: a base
     // name with a path in it never reaches outside.
     String dir = DriverDirectory();
-    if (!base.IsEmpty() && !dir.IsEmpty() && base.Search('/') == String::NotFound && base != "." &&
-        base != "..") {
+    if (!dir.IsEmpty() && base.Search('/') == String::NotFound && base != "." && base != "..") {
         DirEntry(dir + "/" + base + ".PPD").Kill();
         DirEntry(dir + "/" + base + ".PS").Kill();
     }
