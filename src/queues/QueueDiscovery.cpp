@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <climits>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -23,18 +22,16 @@ ListingProcedure builtIn(const char* command, const char* fore, int count, const
     return p;
 }
 
-// How a shell reads the character at pos of a command line: outside
-// quotes, between single or double quotes, or escaped by a backslash.
-enum class ShellContext { Plain, SingleQuoted, DoubleQuoted, Escaped };
-
-ShellContext contextAt(std::string_view text, std::size_t pos) {
+// True when a shell reads the character at pos of a command line outside
+// any quotes and not escaped by a backslash.
+bool isPlainAt(std::string_view text, std::size_t pos) {
     bool single = false, dbl = false;
     for (std::size_t i = 0; i < pos; ++i) {
         char c = text[i];
         if (single) {
             if (c == '\'') single = false;
         } else if (c == '\\') {
-            if (i + 1 == pos) return ShellContext::Escaped;
+            if (i + 1 == pos) return false;
             ++i;
         } else if (dbl) {
             if (c == '"') dbl = false;
@@ -44,29 +41,7 @@ ShellContext contextAt(std::string_view text, std::size_t pos) {
             dbl = true;
         }
     }
-    if (single) return ShellContext::SingleQuoted;
-    return dbl ? ShellContext::DoubleQuoted : ShellContext::Plain;
-}
-
-// The name as the shell must see it to read it back as itself at a spot
-// of the given context; nothing when no text can do that (a backslash in
-// front of the spot would take the first character of any quoting).
-std::optional<String> quotedFor(ShellContext context, const String& name) {
-    String plain = ShellQuote(name);
-    if (context == ShellContext::Plain) return plain;
-    if (context == ShellContext::Escaped)
-        return plain == name ? std::optional<String>(name) : std::nullopt;
-    std::string out;
-    for (char c : name.view()) {
-        if (context == ShellContext::SingleQuoted) {
-            if (c == '\'') out += "'\\''";
-            else out += c;
-        } else {
-            if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
-            out += c;
-        }
-    }
-    return String(std::move(out));
+    return !single && !dbl;
 }
 
 // The line without its line end ("\n", and a "\r" before it).
@@ -178,10 +153,10 @@ std::optional<String> QueueDiscovery::MakePrintCommand(const String& printComman
                                                        const String& queueName) {
     std::size_t at = printCommand.Search(PrinterPlaceholder);
     if (at == String::NotFound) return printCommand;
-    std::optional<String> word = quotedFor(contextAt(printCommand.view(), at), queueName);
-    if (!word) return std::nullopt;
+    String word = ShellQuote(queueName);
+    if (word != queueName && !isPlainAt(printCommand.view(), at)) return std::nullopt;
     String command(printCommand);
-    command.SearchAndReplace(PrinterPlaceholder, *word, at);
+    command.SearchAndReplace(PrinterPlaceholder, word, at);
     return command;
 }
 

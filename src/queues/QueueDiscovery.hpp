@@ -70,11 +70,10 @@ public:
     // name (empty, blanks at either end, "=" or a control character in it).
     static std::optional<String> FindQueueName(const String& line, const ListingProcedure& procedure);
     // The template with its first "(PRINTER)" replaced by the name. A name
-    // with characters that a shell treats specially is quoted to suit the
-    // spot: as one quoted word outside quotes, escaped within the template's
-    // own single or double quotes, so no queue name can add to the command.
-    // Nothing when the spot follows a backslash and the name needs quoting
-    // (no quoting survives there); such a queue gets no port.
+    // with characters that a shell treats specially goes in as one quoted
+    // word, so it cannot add to the command. That holds only where the
+    // template leaves "(PRINTER)" outside quotes and not after a backslash:
+    // elsewhere such a name gives nothing, and its queue gets no port.
     static std::optional<String> MakePrintCommand(const String& printCommand,
                                                   const String& queueName);
     // A stored token without all its leading "<" and trailing ">".

@@ -172,15 +172,21 @@ TEST_F(ProfileFixture, DefaultsOfTheConfiguredProcedure) {
 }
 
 // A queue name that a shell would read as more than a word reaches the
-// print command as itself, wherever the template puts it: running the
-// port's command prints the name and runs nothing else.
+// print command as one quoted word: running the port's command prints the
+// name and runs nothing else. Where the template quotes the name's spot
+// itself, such a name gets no port at all.
 TEST_F(ProfileFixture, ConfiguredListingWithANameThatNeedsQuoting) {
     const std::string marker = m_dir + "/injected";
     const std::string evil =
         "a;b $(touch " + marker + ") `touch " + marker + "` it's \"q\" \\ end";
-    for (const char* templ : {"printf '[%s]' (PRINTER)", "printf '[%s]' \"(PRINTER)\"",
-                              "printf '[%s]' '(PRINTER)'"}) {
-        SCOPED_TRACE(templ);
+    const struct {
+        const char* templ;
+        bool evilGetsAPort;
+    } cases[] = {{"printf '[%s]' (PRINTER)", true},
+                 {"printf '[%s]' \"(PRINTER)\"", false},
+                 {"printf '[%s]' '(PRINTER)'", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templ);
         m_profile->SetGroup("ports");
         for (const std::string& p : ports()) m_profile->DeleteKey(p.substr(0, p.find('=')));
         setSettings({{"OverrideNormalProcedure", "TRUE"},
@@ -189,7 +195,7 @@ TEST_F(ProfileFixture, ConfiguredListingWithANameThatNeedsQuoting) {
                      {"PrinterQueueForeToken", "<>"},
                      {"PrinterQueueForeTokenCount", "0"},
                      {"PrinterQueueAftToken", "<|>"},
-                     {"PrintCommand", templ}});
+                     {"PrintCommand", c.templ}});
         QueueDiscovery(*m_profile).Run();
 
         m_profile->SetGroup("ports");
@@ -197,8 +203,11 @@ TEST_F(ProfileFixture, ConfiguredListingWithANameThatNeedsQuoting) {
         ASSERT_EQ(plain.lines.size(), 1u);
         EXPECT_EQ(plain.lines[0].str(), "[plain]");
         String command = m_profile->ReadKey(String(evil));
+        if (!c.evilGetsAPort) {
+            EXPECT_TRUE(command.IsEmpty()) << command.str();
+            continue;
+        }
         ASSERT_FALSE(command.IsEmpty()) << "ports: " << ::testing::PrintToString(ports());
-
         ListingOutcome run = ListingCommand::Run(command, false);
         ASSERT_TRUE(run.succeeded) << command.str();
         ASSERT_EQ(run.lines.size(), 1u) << command.str();

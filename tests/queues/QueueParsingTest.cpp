@@ -93,14 +93,18 @@ TEST(QueueNameTest, PrintCommandQuotesOnlyNamesAShellWouldReadOtherwise) {
         {"lp -d (PRINTER)", "it's", "lp -d 'it'\\''s'"},
         {"lpr -P (PRINTER) -h (PRINTER)", "q1", "lpr -P q1 -h (PRINTER)"},
         {"cat > /dev/null", "q1", "cat > /dev/null"},
-        // Within the template's own quotes the name is escaped for them.
-        {"lp -d \"(PRINTER)\"", "$(id) `id` \"\\", "lp -d \"\\$(id) \\`id\\` \\\"\\\\\""},
-        {"lp -d 'x(PRINTER)'", "it's $x", "lp -d 'xit'\\''s $x'"},
+        // Within the template's own quotes or after a backslash only a
+        // plain name can stand: quoting it there would not hold.
+        {"lp -d \"(PRINTER)\"", "q1", "lp -d \"q1\""},
+        {"lp -d 'x(PRINTER)'", "q1", "lp -d 'xq1'"},
+        {"lp -d \\(PRINTER)", "q1", "lp -d \\q1"},
+        {"lp -d \"(PRINTER)\"", "$(id)", std::nullopt},
+        {"sh -c 'lp -d (PRINTER)'", "a;b", std::nullopt},
+        {"lp -d \\(PRINTER)", "a;b", std::nullopt},
+        // Quotes and backslashes that are over before the name.
         {"lp -d \"it's\" (PRINTER)", "a b", "lp -d \"it's\" 'a b'"},
         {"lp -d '\"' (PRINTER)", "a b", "lp -d '\"' 'a b'"},
-        // After a backslash only a plain name can stand.
-        {"lp -d \\(PRINTER)", "q1", "lp -d \\q1"},
-        {"lp -d \\(PRINTER)", "a;b", std::nullopt},
+        {"lp -d \"a\\\"\" (PRINTER)", "a b", "lp -d \"a\\\"\" 'a b'"},
         {"lp -d \\\\(PRINTER)", "a;b", "lp -d \\\\'a;b'"},
     };
     for (const Case& c : cases) {
