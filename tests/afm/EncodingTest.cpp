@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -137,6 +138,49 @@ TEST(Reencode, FollowsTheTableAndKeepsADoubledNameAtItsLowestCode) {
 
 TEST(Ghostscript, FontmapLineEscapesPostScriptStringCharacters) {
     EXPECT_EQ(kestrel::fontmapLine("/a (b)\\c.pfb"), String("/KestrelImportFont (/a \\(b\\)\\\\c.pfb);\n"));
+}
+
+// A stand-in for gs on the search path that records its arguments, its
+// standard input and the Fontmap it was pointed at, and answers with a
+// listing of its own: chatter before the FontName line, ten names, then
+// one name longer than a line read takes.
+TEST(Ghostscript, CommandLineProgramAndListingRules) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0700), 0);
+    const std::string longName(300, 'x');
+    std::string script = "#!/bin/sh\n"
+                         "printf '%s\\n' \"$@\" > '" + dir / "args" + "'\n"
+                         "/bin/cat \"${3#-I}/Fontmap\" > '" + dir / "fontmap" + "'\n"
+                         "/bin/cat > '" + dir / "stdin" + "'\n"
+                         "printf 'Loading font\\nFontName KestrelImportFont\\n.notdef\\n'\n"
+                         "printf 'n%s\\n' 1 2 3 4 5 6 7 8\n"
+                         "printf '.notdef\\n" + longName + "\\n'\n";
+    writeFile(dir / "bin/gs", script);
+    ASSERT_EQ(::chmod((dir / "bin/gs").c_str(), 0700), 0);
+    EnvGuard path("PATH", dir / "bin");
+    EnvGuard tmp("TMPDIR", dir / "tmp");
+
+    const std::string font = dir / "My (Font).pfb";
+    TablePtr table(kestrel::encodingFromGhostscript(DirEntry(String(font))));
+    ASSERT_TRUE(table);
+
+    std::map<int, std::string> expected;
+    for (int code = 1; code <= 8; ++code) expected[code] = "n" + std::to_string(code);
+    expected[10] = longName.substr(0, 255);  // a piece of 255 characters
+    expected[11] = longName.substr(255);     // and the rest, at the next code
+    EXPECT_EQ(entries(table.get()), expected);
+
+    // The private directory is one argument, right after -I.
+    const std::string args = readFile(dir / "args");
+    const std::string start = "-q\n-dNODISPLAY\n-I" + dir / "tmp/kestrel-enc-";
+    EXPECT_EQ(args.compare(0, start.size(), start), 0) << args;
+    EXPECT_EQ(std::count(args.begin(), args.end(), '\n'), 3) << args;
+    EXPECT_EQ(readFile(dir / "fontmap"), kestrel::fontmapLine(String(font)).str());
+    EXPECT_EQ(readFile(dir / "stdin"),
+              "/printencoding { findfont setfont () = (FontName ) print currentfont /FontName get = "
+              "currentfont /Encoding get { = } forall } bind def /KestrelImportFont printencoding quit\n");
+    EXPECT_TRUE(listDir(dir / "tmp").empty()) << "temporary Fontmap directory left behind";
 }
 
 // A copy of a standard URW font whose StandardEncoding is replaced by an
