@@ -59,9 +59,9 @@ public:
     // to the owner's window.
     virtual void ShowError(int textId, int titleId, const std::vector<String>& args,
                            bool noParent) = 0;
-    // A one-line prompt labelled labelId, starting with text; text holds
-    // what the prompt held when it closed (after Cancel: what it started
-    // with, unless the user edited it before cancelling).
+    // A one-line prompt labelled labelId, starting with text; after OK text
+    // holds what the field held (which may be empty), after Cancel it stays
+    // what it was.
     virtual void Prompt(int labelId, String& text) = 0;
     // Lets the user reconnect the printer to another port; the dialog
     // rewrites the printer's "devices" entry itself.
