@@ -118,6 +118,8 @@ int MetricConverter::ConvertAFM(const DirEntry& afmFile) {
         line = in.ReadLine();
     }
 
+    // A read error ends the lines early; what was read is not the file.
+    if (in.HasError()) return MetricCannotRead;
     if (!header.Find("startfontmetrics")) return MetricUnusableInput;
     out.Write("StartFontMetrics 2.0\n");
     while (StringPair* comment = header.Find("comment")) writeValue(out, "Comment", comment->second);
@@ -151,6 +153,7 @@ int MetricConverter::ConvertAFM(const DirEntry& afmFile) {
         out.Write("EndKernPairs\nEndKernData\n");
     }
     out.Write("EndFontMetrics\n");
+    if (in.HasError()) return MetricCannotRead;
     if (!out.Close()) return MetricCannotWrite;
     return kestrel::replaceWithTemp(afmFile, tempFile);
 }

@@ -13,7 +13,7 @@ enum MetricResult {
     MetricNoFullName = 2,
     MetricNoFamilyName = 3,
     MetricCannotReplace = 4,   // the old content was put back
-    MetricCannotRead = 5,      // an input file cannot be opened
+    MetricCannotRead = 5,      // an input file cannot be opened or read
     MetricCannotWrite = 6,     // the temporary output cannot be written
     MetricUnusableInput = 7    // no StartFontMetrics / no encoding / not parsable
 };

@@ -123,6 +123,12 @@ TEST(ConvertAFM, FilesThatCannotBeOpened) {
     ASSERT_EQ(::mkdir((dir / "font.tmp").c_str(), 0700), 0);
     EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "font.afm"))), MetricCannotWrite);
     EXPECT_EQ(readFile(dir / "font.afm"), text);
+
+    // A name that opens but cannot be read (a directory) is not taken for an
+    // empty file.
+    ASSERT_EQ(::mkdir((dir / "dir.afm").c_str(), 0700), 0);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "dir.afm"))), MetricCannotRead);
+    EXPECT_FALSE(exists(dir / "dir.tmp"));
 }
 
 // A file that bears one of the swap's own names ("tmp" for the new content,
