@@ -1,16 +1,20 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/tools/DirEntry.hpp"
 #include "platform/tools/String.hpp"
 
 // The temporary output file of an in-place conversion, created or
-// truncated on construction. A file that is not closed by Close is deleted.
+// truncated on construction. A symbolic link in its place is not followed
+// (the file is then not open), so whatever the link names is never
+// overwritten. A file that is not closed by Close is deleted.
 class TempOutput {
 public:
-    explicit TempOutput(const DirEntry& path)
-        : m_path(path), m_file(std::fopen(path.GetFull().GetBuffer(), "wb")) {}
+    explicit TempOutput(const DirEntry& path) : m_path(path), m_file(openNoFollow(path)) {}
     ~TempOutput() { Discard(); }
     TempOutput(const TempOutput&) = delete;
     TempOutput& operator=(const TempOutput&) = delete;
@@ -39,6 +43,15 @@ public:
     }
 
 private:
+    static std::FILE* openNoFollow(const DirEntry& path) {
+        int fd = ::open(path.GetFull().GetBuffer(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+        if (fd < 0) return nullptr;
+        std::FILE* f = ::fdopen(fd, "wb");
+        if (!f) ::close(fd);
+        return f;
+    }
+
     DirEntry m_path;
     std::FILE* m_file;
 };

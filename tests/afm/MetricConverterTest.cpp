@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -122,6 +123,15 @@ TEST(ConvertAFM, FilesThatCannotBeOpened) {
     writeFile(dir / "font.afm", text);
     ASSERT_EQ(::mkdir((dir / "font.tmp").c_str(), 0700), 0);
     EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "font.afm"))), MetricCannotWrite);
+    EXPECT_EQ(readFile(dir / "font.afm"), text);
+
+    // A symbolic link in the temporary file's place is not followed: the file
+    // it names keeps its content.
+    ASSERT_EQ(::rmdir((dir / "font.tmp").c_str()), 0);
+    writeFile(dir / "other", "someone else's");
+    ASSERT_EQ(::symlink((dir / "other").c_str(), (dir / "font.tmp").c_str()), 0);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "font.afm"))), MetricCannotWrite);
+    EXPECT_EQ(readFile(dir / "other"), "someone else's");
     EXPECT_EQ(readFile(dir / "font.afm"), text);
 
     // A name that opens but cannot be read (a directory) is not taken for an
