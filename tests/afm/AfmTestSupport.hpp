@@ -129,8 +129,7 @@ using FontInfoPtr = std::unique_ptr<XpFontInfo, FontInfoDeleter>;
 // Parses text; the result code goes to rc.
 inline FontInfoPtr parseText(const std::string& text, int& rc, int flags = AfmAll) {
     XpFontInfo* fi = nullptr;
-    std::FILE* f = ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    if (text.empty()) f = std::tmpfile();
+    std::FILE* f = text.empty() ? std::tmpfile() : ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     rc = parseFile(f, &fi, flags);
     if (f) std::fclose(f);
     return FontInfoPtr(fi);
