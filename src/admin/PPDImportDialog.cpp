@@ -135,6 +135,18 @@ void PPDImportDialog::Import(const String& path) {
     }
 }
 
+String PPDImportDialog::DriverFileName(const DirEntry& source) {
+    // A driver's base name is read back from the catalogue as the first
+    // blank-separated word before the first comma, so blanks and commas in a
+    // source file's name become underscores: the driver stays catalogued
+    // under the name it arrived with, and never stands for another driver.
+    String base = source.GetBase();
+    for (char& c : base.str()) {
+        if (c == ' ' || c == ',' || c == '\t') c = '_';
+    }
+    return base + "." + DRIVER_EXTENSION;
+}
+
 std::vector<String> PPDImportDialog::CopySelectedDrivers() {
     std::vector<String> failed;
     DirEntry targetDir(m_aConfigDirectory);
@@ -144,8 +156,7 @@ std::vector<String> PPDImportDialog::CopySelectedDrivers() {
             static_cast<const String*>(m_aDriverLB.GetEntryData(m_aDriverLB.GetSelectEntryPos(i)));
         if (!sourcePath) continue;
         const DirEntry source(*sourcePath);
-        DirEntry target = targetDir + source.GetName();
-        target.SetExtension(DRIVER_EXTENSION);
+        DirEntry target = targetDir + DriverFileName(source);
         // Importing a driver from the driver directory onto itself.
         if (target.Abs() == source.Abs()) continue;
         if (target.Exists()) {

@@ -5,6 +5,7 @@
 #include "platform/toolkit/FixedText.hpp"
 #include "platform/toolkit/Link.hpp"
 #include "platform/toolkit/ListBox.hpp"
+#include "platform/tools/DirEntry.hpp"
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 
@@ -43,6 +44,9 @@ public:
 private:
     // Empties the driver list and frees the paths its entries carry.
     void ClearDriverList();
+    // The name a source file gets in the driver directory: its base name
+    // with blanks and commas made underscores, and the extension PPD.
+    static String DriverFileName(const DirEntry& source);
     // Copies the selected drivers into the driver directory; answers the
     // source files that could not be copied.
     std::vector<String> CopySelectedDrivers();

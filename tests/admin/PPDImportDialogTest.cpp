@@ -284,3 +284,25 @@ TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {
     EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{source(), other()}));
     EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{corpus().names[1]}));
 }
+
+TEST_F(PPDImport, BlanksAndCommasInASourceNameBecomeUnderscoresSoTheDriverIsCatalogued) {
+    const Corpus& c = corpus();
+    fs::create_directories(dir.file("odd"));
+    fs::copy_file(c.files[1], dir.file("odd") + "/My Printer,v2.ppd");
+    writeProfile("[OrvoPrinter]\nLastPPDPath=" + dir.file("odd") + "\n");
+    XpDefaults::release();
+    ScriptedUser user;
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+        select(d, {c.names[1]});
+        d.GetOKButton().Click();
+    });
+    EXPECT_EQ(dlg.Execute(), RET_OK);
+    EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{"My_Printer_v2.PPD"}));
+
+    RecordingOwner owner;
+    PrinterRegistry(owner).UpdateOtherDevices();
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    p->SetGroup("other-devices");
+    EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue("My_Printer_v2"));
+}
