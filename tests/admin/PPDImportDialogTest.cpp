@@ -165,6 +165,7 @@ TEST_F(PPDImport, EachDirectoryIsListedOnceAndTheLastOneIsRemembered) {
 TEST_F(PPDImport, FirstRunStartsInTheHomeDirectory) {
     String home;
     ASSERT_TRUE(OSecurity().getHomeDir(home));
+    EXPECT_EQ(home, dir.file("home"));  // the fixture's HOME
     PPDImportDialog dlg(nullptr, dir.file("xprinter"));
     EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{home}));
     EXPECT_EQ(lastPath(), home);

@@ -17,15 +17,17 @@ bool LookUp(passwd& entry, std::vector<char>& buffer) {
 }
 }  // namespace
 
+// HOME comes first because the rest of the system (the private
+// printer-defaults file) and the user's own programs go by it.
 bool OSecurity::getHomeDir(String& directory) const {
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        directory = String(home);
+        return true;
+    }
     passwd entry {};
     std::vector<char> buffer;
     if (LookUp(entry, buffer) && entry.pw_dir && *entry.pw_dir) {
         directory = String(entry.pw_dir);
-        return true;
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        directory = String(home);
         return true;
     }
     return false;

@@ -6,8 +6,8 @@
 // The user the process runs as.
 class KESTREL_EXPORT OSecurity {
 public:
-    // The home directory from the password database (getpwuid_r), else
-    // $HOME. Answers false when neither gives one.
+    // The home directory: $HOME when set, else the password database's
+    // (getpwuid_r). Answers false when neither gives one.
     bool getHomeDir(String& directory) const;
     String getUserName() const;
 };
