@@ -7,6 +7,7 @@
 
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
+#include "profile/SharedProfile.hpp"
 #include "profile/TestFiles.hpp"
 #include "support/ScriptedUser.hpp"
 
@@ -55,19 +56,10 @@ protected:
     void writeProfile(const std::string& text) const {
         testfiles::writeFile(dir.file("xprinter/Xpdefaults"), text);
     }
-    static String value(const char* group, const String& key) {
-        XpDefaults* p = XpDefaults::getXpDefaults();
-        p->SetGroup(group);
-        return p->ReadKey(key);
-    }
-    static bool hasKey(const char* group, const String& key) {
-        XpDefaults* p = XpDefaults::getXpDefaults();
-        p->SetGroup(group);
-        return p->HasKey(key);
-    }
+    static String value(const char* group, const String& key) { return testfiles::sharedValue(group, key); }
+    static bool hasKey(const char* group, const String& key) { return testfiles::sharedHasKey(group, key); }
     static std::vector<std::string> lines(const char* group) {
-        XpDefaults* p = XpDefaults::getXpDefaults();
-        p->SetGroup(group);
+        Config* p = &testfiles::sharedGroup(group);
         std::vector<std::string> out;
         for (std::uint16_t i = 0; i < p->GetKeyCount(); ++i)
             out.push_back(p->GetKeyName(i).str() + "=" + p->ReadKey(i).str());

@@ -5,6 +5,7 @@
 // a home directory without a private copy.
 
 #include "platform/printer/XpDefaults.hpp"
+#include "profile/SharedProfile.hpp"
 #include "profile/TestFiles.hpp"
 #include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
@@ -72,19 +73,10 @@ protected:
         ASSERT_TRUE(owner.log.empty()) << owner.log.front();
     }
 
-    static String value(const char* group, const String& key) {
-        XpDefaults* p = XpDefaults::getXpDefaults();
-        p->SetGroup(group);
-        return p->ReadKey(key);
-    }
-    static bool hasKey(const char* group, const String& key) {
-        XpDefaults* p = XpDefaults::getXpDefaults();
-        p->SetGroup(group);
-        return p->HasKey(key);
-    }
+    static String value(const char* group, const String& key) { return testfiles::sharedValue(group, key); }
+    static bool hasKey(const char* group, const String& key) { return testfiles::sharedHasKey(group, key); }
     static std::vector<String> keys(const char* group) {
-        XpDefaults* p = XpDefaults::getXpDefaults();
-        p->SetGroup(group);
+        Config* p = &testfiles::sharedGroup(group);
         std::vector<String> out;
         for (std::uint16_t i = 0; i < p->GetKeyCount(); ++i) out.push_back(p->GetKeyName(i));
         return out;
