@@ -4,6 +4,7 @@
 #include "admin/PPDImportDialog.hpp"
 #include "admin/QueryString.hpp"
 #include "common/XpResId.hpp"
+#include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
@@ -238,9 +239,7 @@ void XpDialog::RunPortDialog(const String& rPrinter) {
     aDialog.Execute();
 }
 
-void XpDialog::RunSetupDialog(const String&) {
-    // The printer setup dialog is not part of this build yet.
-}
+void XpDialog::RunSetupDialog(const String& rPrinter) { configurePrinter(rPrinter); }
 
 void XpDialog::RunQueueSettings() {
     AdvancedDialog aDialog(this);
