@@ -217,3 +217,24 @@ TEST_F(SetupDialogTest, ConfigureWithMissingDriverStoresNothingAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user's driver that includes itself: the parse stops at the include
+// limit and the dialog opens on what was read.
+TEST_F(SetupDialogTest, SelfIncludingDriverStillOpens) {
+    testfiles::writeFile(dir.file("xprinter/ppds/LOOP.PPD"),
+                         "*PPD-Adobe: \"4.3\"\n*NickName: \"Include Loop\"\n"
+                         "*OpenUI *PageSize/Paper Size: PickOne\n*DefaultPageSize: A4\n"
+                         "*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n"
+                         "*PaperDimension A4/A4: \"595 842\"\n*Include: \"LOOP.PPD\"\n");
+    group("devices").WriteKey("Loop", "LOOP PostScript,lp0");
+    SetupPtr setup = setupOf("Loop");
+    ASSERT_NE(setup, nullptr);
+    RTSDialog d(setup.get(), true);
+    ASSERT_NE(d.getParser(), nullptr);
+    EXPECT_EQ(entries(d.getPaperPage()->getPaperBox()), "A4");
+    EXPECT_EQ(d.getPaperSize(), "A4");
+}
+
+}  // namespace
