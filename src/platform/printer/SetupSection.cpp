@@ -35,6 +35,26 @@ bool readBool(const String& text, bool& out) {
 constexpr std::uint32_t kMax16 = std::numeric_limits<std::uint16_t>::max();
 constexpr std::uint32_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
+// Setters of the fixed part that take a number or a flag read from a key.
+template <void (*Set)(XQemPrinterSetup*, std::uint16_t)>
+bool setShort(XQemPrinterSetup& s, const String& v) {
+    std::uint32_t n = 0;
+    if (!readNumber(v, kMax16, n))
+        return false;
+    Set(&s, static_cast<std::uint16_t>(n));
+    return true;
+}
+template <void (*Set)(XQemPrinterSetup*, bool)>
+bool setFlag(XQemPrinterSetup& s, const String& v) {
+    bool b = false;
+    if (!readBool(v, b))
+        return false;
+    Set(&s, b);
+    return true;
+}
+void setInputSlot(XQemPrinterSetup* s, std::uint16_t slot) { s->nInputSlot = slot; }
+void setColor(XQemPrinterSetup* s, bool colour) { XQemSetColorSpace(s, colour ? 1 : 0); }
+
 // One key of the fixed part: how it is written and how it is read back.
 struct FieldKey {
     const char* name;
@@ -74,45 +94,14 @@ const FieldKey kFieldKeys[] = {
          return true;
      }},
     {"PSLevel", [](const XQemPrinterSetup& s) { return String::CreateFromInt(XQemGetLanguageLevel(&s)); },
-     [](XQemPrinterSetup& s, const String& v) {
-         std::uint32_t n = 0;
-         if (!readNumber(v, kMax16, n))
-             return false;
-         XQemSetLanguageLevel(&s, static_cast<std::uint16_t>(n));
-         return true;
-     }},
+     setShort<XQemSetLanguageLevel>},
     {"Depth", [](const XQemPrinterSetup& s) { return String::CreateFromInt(XQemGetDepth(&s)); },
-     [](XQemPrinterSetup& s, const String& v) {
-         std::uint32_t n = 0;
-         if (!readNumber(v, kMax16, n))
-             return false;
-         XQemSetDepth(&s, static_cast<std::uint16_t>(n));
-         return true;
-     }},
-    {"Color", [](const XQemPrinterSetup& s) { return boolText(XQemGetColorSpace(&s) == 1); },
-     [](XQemPrinterSetup& s, const String& v) {
-         bool b = false;
-         if (!readBool(v, b))
-             return false;
-         XQemSetColorSpace(&s, b ? 1 : 0);
-         return true;
-     }},
+     setShort<XQemSetDepth>},
+    {"Color", [](const XQemPrinterSetup& s) { return boolText(XQemGetColorSpace(&s) == 1); }, setFlag<setColor>},
     {"Compress", [](const XQemPrinterSetup& s) { return boolText(XQemGetBmpCompression(&s)); },
-     [](XQemPrinterSetup& s, const String& v) {
-         bool b = false;
-         if (!readBool(v, b))
-             return false;
-         XQemSetBmpCompression(&s, b);
-         return true;
-     }},
+     setFlag<XQemSetBmpCompression>},
     {"InputSlot", [](const XQemPrinterSetup& s) { return String::CreateFromInt(s.nInputSlot); },
-     [](XQemPrinterSetup& s, const String& v) {
-         std::uint32_t n = 0;
-         if (!readNumber(v, kMax16, n))
-             return false;
-         s.nInputSlot = static_cast<std::uint16_t>(n);
-         return true;
-     }},
+     setShort<setInputSlot>},
 };
 
 // The PPD's single-value keyword ("*LanguageLevel: "3"") as written.
