@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -23,27 +22,13 @@ struct SetupDeleter {
 };
 using SetupPtr = std::unique_ptr<XQemPrinterSetup, SetupDeleter>;
 
-void showError(Window* parent, std::uint32_t text, const String& arg) {
-    ErrorBox box(parent, WB_OK | WB_DEF_OK, XpResId(text), {arg});
+void showError(std::uint32_t text, const String& arg) {
+    ErrorBox box(nullptr, WB_OK | WB_DEF_OK, XpResId(text), {arg});
     box.SetTitle(XpResId(TITLE_ERROR));
     box.Execute();
 }
 
-}  // namespace
-
-extern "C" XQemPrinterSetup* Qem_SetupPrinterDriver(XQemPrinterSetup* setup) {
-    // Nothing may leave the library as an exception: a failed allocation
-    // reads as Cancel, and the caller keeps its own setup.
-    try {
-        RTSDialog dialog(setup, false);
-        if (dialog.Execute() == 1)
-            return dialog.copySetup();
-    } catch (const std::bad_alloc&) {
-    }
-    return nullptr;
-}
-
-void configurePrinter(const String& printerName) {
+void runConfiguration(const String& printerName) {
     SetupPtr setup(qem_PrinterExport::createSetupFromPrinterName(printerName));
     if (!setup)
         return;
@@ -52,10 +37,33 @@ void configurePrinter(const String& printerName) {
         return;
     const String group = dialog.getXpDefaultsGroup();
     if (group.IsEmpty()) {
-        showError(nullptr, STR_NO_DRIVER, String(setup->aPPDName, strnlen(setup->aPPDName, sizeof setup->aPPDName)));
+        showError(STR_NO_DRIVER, String(setup->aPPDName, strnlen(setup->aPPDName, sizeof setup->aPPDName)));
         return;
     }
     SetupPtr result(dialog.copySetup());
     if (!XpDefaults::getXpDefaults()->writeSetupSection(result.get(), group))
-        showError(nullptr, STR_NOT_STORED, group);
+        showError(STR_NOT_STORED, group);
+}
+
+}  // namespace
+
+// Nothing may leave the library as an exception: a failure (a failed
+// allocation) reads as Cancel, and the caller keeps its own setup.
+extern "C" XQemPrinterSetup* Qem_SetupPrinterDriver(XQemPrinterSetup* setup) {
+    try {
+        RTSDialog dialog(setup, false);
+        if (dialog.Execute() == 1)
+            return dialog.copySetup();
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+void configurePrinter(const String& printerName) {
+    try {
+        runConfiguration(printerName);
+    } catch (...) {
+        // What the dialog had not stored yet is lost; the profile keeps the
+        // rest in memory.
+    }
 }

@@ -73,8 +73,8 @@ TEST(SetupAccessors, LevelStaysWithinTheRangeAndFlagsAreStoredAsGiven) {
 class SetupFromPrinter : public SetupFixture {};
 
 TEST_F(SetupFromPrinter, UnknownPrinterHasNoSetup) {
-    EXPECT_EQ(setupOf("Nobody"), nullptr);
-    EXPECT_EQ(setupOf(""), nullptr);
+    group("devices").WriteKey("Blank", "");  // an empty entry is no printer
+    for (const char* name : {"Nobody", "", "Blank"}) EXPECT_EQ(setupOf(name), nullptr) << name;
 }
 
 // Without stored settings: the PPD's defaults, and option data holding

@@ -35,9 +35,10 @@ String qem_PrinterExport::getSetupGroup(const String& driver, const String& port
 XQemPrinterSetup* qem_PrinterExport::createSetupFromPrinterName(const String& name) {
     XpDefaults& profile = *XpDefaults::getXpDefaults();
     GroupSelection selection(profile, "devices");
-    if (name.IsEmpty() || !profile.HasKey(name))
+    // An empty entry reads as no printer, as everywhere in the registry.
+    const String entry = name.IsEmpty() ? String() : profile.ReadKey(name);
+    if (entry.IsEmpty())
         return nullptr;
-    const String entry = profile.ReadKey(name);
     const String driver = entry.GetToken(0, ',').GetToken(0, ' ');
     const String port = entry.GetToken(1, ',');
 

@@ -14,7 +14,7 @@ public:
     // "<driver>,PostScript,<port>", falling back key by key to the group
     // "Xprinter,PostScript" and then to the driver's PPD. The option data
     // holds every option of the PPD (none when the PPD is not found). Null
-    // for a name the group does not hold. The caller owns the block
+    // for a name the group does not hold (or holds with an empty entry). The caller owns the block
     // (XQemFreeSetup). The profile's selected group is kept.
     static XQemPrinterSetup* createSetupFromPrinterName(const String& name);
 
