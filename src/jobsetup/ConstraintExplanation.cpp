@@ -7,19 +7,21 @@ namespace {
 
 enum : std::uint32_t { STR_NOT_OFFERED = 4005, STR_NOT_OFFERED_TOGETHER = 4006 };
 
-// The first current choice of another key whose clearing lets value be
-// chosen; null when no single choice does.
-const PPDKey* findForbiddingKey(PPDContext& scratch, const PPDKey* key, const PPDValue* value) {
-    const PPDParser* parser = scratch.getParser();
+// The first current choice of another key that forbids value on its own.
+// scratch holds no value at all; each choice is tried in it alone, so a
+// value that two choices forbid is put down to the first of them.
+const PPDKey* findForbiddingKey(const PPDContext& context, PPDContext& scratch, const PPDKey* key,
+                                const PPDValue* value) {
+    const PPDParser* parser = context.getParser();
     for (int i = 0; i < parser->getKeyCount(); ++i) {
         const PPDKey* other = parser->getKey(i);
-        const PPDValue* current = scratch.getValue(other);
+        const PPDValue* current = context.getValue(other);
         if (other == key || !current)
             continue;
-        scratch.setValue(other, nullptr, false);
-        bool allowed = scratch.checkConstraints(key, value);
         scratch.setValue(other, current, false);
-        if (allowed)
+        bool allowed = scratch.checkConstraints(key, value);
+        scratch.setValue(other, nullptr, false);
+        if (!allowed)
             return other;
     }
     return nullptr;
@@ -32,12 +34,15 @@ std::vector<ConstraintExplanation::Reason> ConstraintExplanation::Explain(const 
     std::vector<Reason> reasons;
     if (!key || !context.getParser())
         return reasons;
-    PPDContext scratch(context);
+    PPDContext scratch(context.getParser());
+    const PPDParser* parser = context.getParser();
+    for (int i = 0; i < parser->getKeyCount(); ++i)
+        scratch.setValue(parser->getKey(i), nullptr, false);
     for (int i = 0; i < key->getValueCount(); ++i) {
         const PPDValue* value = key->getValue(i);
         if (context.checkConstraints(key, value))
             continue;
-        const PPDKey* other = findForbiddingKey(scratch, key, value);
+        const PPDKey* other = findForbiddingKey(context, scratch, key, value);
         const PPDValue* otherValue = other ? context.getValue(other) : nullptr;
         auto it = reasons.begin();
         while (it != reasons.end() && !(it->otherKey == other && it->otherValue == otherValue))

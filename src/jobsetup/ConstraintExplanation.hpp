@@ -10,9 +10,9 @@
 // is missing instead of the value silently disappearing.
 //
 // The reasons are found through PPDContext::checkConstraints itself: a
-// current choice of another key forbids the value when the value becomes
-// allowed once that key is cleared. So the explanation follows whatever
-// rules the context applies.
+// current choice of another key forbids the value when the value is refused
+// in a context that holds that choice alone. So the explanation follows
+// whatever rules the context applies.
 class ConstraintExplanation {
 public:
     // One reason: the other key, its current value, and the values of the
@@ -24,9 +24,9 @@ public:
     };
 
     // The values of key that the context refuses, grouped by the first
-    // current choice of another key that forbids each. A value refused by
-    // no single choice (only by several together) is grouped under a null
-    // other key.
+    // current choice of another key that forbids each. A value that no
+    // single choice forbids (only several together) is grouped under a
+    // null other key.
     static std::vector<Reason> Explain(const PPDContext& context, const PPDKey* key);
 
     // The reasons as lines of text 4005 ("Not offered while %s is %s: %s"),

@@ -76,6 +76,12 @@ TEST_F(SetupPagesTest, ForbiddenTraysLeaveTheListAndComeBackAtItsEnd) {
     choose(page.getPaperBox(), "A4");
     EXPECT_EQ(entries(page.getSlotBox()), "(printer default)|Manual Feed|Upper Tray|Lower Tray");
     EXPECT_EQ(entries(page.getDuplexBox()), "(printer default)|Off|Long Edge|Short Edge");
+    // Two choices rule out EnvDL: the first of them is named.
+    choose(page.getDuplexBox(), "Long Edge");
+    EXPECT_EQ(page.getExplanation().GetText(),
+              "Not offered while Double-Sided Printing is Long Edge: Envelope #10\n"
+              "Not offered while Paper Tray is Manual Feed: Envelope DL");
+    choose(page.getDuplexBox(), "Off");
 
     // No tray: EnvDL comes back, and it rules out every tray.
     choose(page.getSlotBox(), "(printer default)");
