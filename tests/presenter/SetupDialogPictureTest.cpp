@@ -36,8 +36,10 @@ protected:
                       dir.file("xprinter/ppds/HP_CM3530.PPD"), ec);
         fs::copy_file("/usr/share/ppd/cupsfilters/Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd",
                       dir.file("xprinter/ppds/FUJI_CM305.PPD"), ec);
+        fs::copy_file("/usr/share/ppd/cupsfilters/pxlcolor.ppd", dir.file("xprinter/ppds/PXLCOLOR.PPD"), ec);
         testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
                              "[devices]\nColour=HP_CM3530 PostScript,colour\nFuji=FUJI_CM305 PostScript,office\n"
+                             "Pxl=PXLCOLOR PostScript,office\n"
                              "[ports]\ncolour=lp -d colour\noffice=lp -d office\n"
                              "[HP_CM3530,PostScript,colour]\nMarginLeft=500\nComment=Colour printer by the window\n");
     }
@@ -100,6 +102,32 @@ TEST_F(SetupDialogPictureTest, PaperPageSaysWhyValuesAreMissing) {
     duplex.UserSelect(duplex.GetEntryPos(String("Long-Edge binding")));
     EXPECT_FALSE(dialog.getPaperPage()->getExplanation().GetText().IsEmpty());
     save(dialog, "setup-paper-page-constraints.png");
+}
+
+// An installable option and the feature it enables rule each other out:
+// the paper page and the device page both say why.
+TEST_F(SetupDialogPictureTest, DevicePageSaysWhyValuesAreMissing) {
+    auto setup = setupOf("Pxl");
+    ASSERT_NE(setup, nullptr);
+    RTSDialog dialog(setup.get(), false);
+    ASSERT_NE(dialog.getParser(), nullptr) << "cups-filters' pxlcolor PPD is needed";
+    EXPECT_EQ(dialog.getPaperPage()->getExplanation().GetText(),
+              "Not offered while Duplexer is Not Installed: Long Edge (Standard), Short Edge (Flip)\n"
+              "Not offered while Media Size is US Letter: Envelope Feed");
+
+    dialog.getTabControl().UserSelectPage(RTSDialog::PAGE_DEVICE);
+    RTSDevicePage& device = *dialog.getDevicePage();
+    device.getOptionBox().UserSelect(device.getOptionBox().GetEntryPos(String("Duplexer")));
+    device.getValueBox().UserSelect(device.getValueBox().GetEntryPos(String("Installed")));
+    dialog.getTabControl().UserSelectPage(RTSDialog::PAGE_PAPER);
+    ListBox& duplex = dialog.getPaperPage()->getDuplexBox();
+    duplex.UserSelect(duplex.GetEntryPos(String("Long Edge (Standard)")));
+    dialog.getTabControl().UserSelectPage(RTSDialog::PAGE_DEVICE);
+    device.getOptionBox().UserSelect(device.getOptionBox().GetEntryPos(String("Duplexer")));
+    EXPECT_EQ(device.getValueBox().GetEntryCount(), 1);
+    EXPECT_EQ(device.getExplanation().GetText(),
+              "Not offered while Double-Sided Printing is Long Edge (Standard): Not Installed");
+    save(dialog, "setup-device-page-constraints.png");
 }
 
 }  // namespace
