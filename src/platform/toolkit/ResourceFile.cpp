@@ -289,8 +289,9 @@ bool ResourceSet::LoadDirectory(const String& directory) {
 
 // The reader of one file: a line at a time, each statement by its own
 // method, chosen by the statement's first word. A control line is any line
-// inside a dialog that starts with no statement word.
-class ResourceSet::Parser {
+// inside a dialog that starts with no statement word. Internal to the
+// library, although its enclosing class is exported.
+class __attribute__((visibility("hidden"))) ResourceSet::Parser {
 public:
     Parser(ResourceSet& set, const String& fileName, const String& directory)
         : m_set(set), m_file(fileName), m_directory(directory) {}
