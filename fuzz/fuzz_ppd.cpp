@@ -2,8 +2,9 @@
 // and runs a context over it: every value of every key set (with and without
 // the constraints checked) and the option state stored and restored. The
 // name scan and the parser must both read the file without a crash, a leak
-// or a hang; a file the parser takes must leave its keys, values and
-// constraints pointing into the parser itself.
+// or a hang and agree on the printer name; a file the parser takes must
+// leave its keys, values and constraints pointing into the parser itself,
+// and the stored option state must restore every key's value.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -52,7 +53,12 @@ void runContext(const PPDParser& parser) {
     ULONG length = 0;
     std::unique_ptr<char[]> buffer(context.getStreamableBuffer(length));
     PPDContext again(&parser);
-    if (buffer) again.rebuildFromStreamBuffer(buffer.get(), length);
+    if (buffer && !again.rebuildFromStreamBuffer(buffer.get(), length)) std::abort();
+    // The stored state gives back every key's value.
+    for (int k = 0; k < parser.getKeyCount(); ++k) {
+        const PPDKey* key = parser.getKey(k);
+        if (again.getValue(key) != context.getValue(key)) std::abort();
+    }
 }
 
 }  // namespace
@@ -60,8 +66,10 @@ void runContext(const PPDParser& parser) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string path = fuzzDir() + "/driver.PPD";
     writeInput(path, data, size);
-    PPDParser::getPPDPrinterName(String(path));
+    const String scanned = PPDParser::getPPDPrinterName(String(path));
     if (std::unique_ptr<PPDParser> parser = PPDParser::parseFile(String(path))) {
+        // The name scan and the full parse read the same printer name.
+        if (parser->getPrinterName() != scanned) std::abort();
         walkKeys(*parser);
         walkPapers(*parser);
         runContext(*parser);
