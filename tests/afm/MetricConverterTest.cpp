@@ -48,6 +48,30 @@ TEST(ConvertAFM, RewritesASloppyFileIntoCanonicalForm) {
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
 }
 
+// Lines ended by CR alone, or by CR-LF, are lines as the AFM parser reads
+// them: a file converts as its LF form does.
+TEST(ConvertAFM, CrAndCrLfLineEndsAreLineEnds) {
+    TempDir dir;
+    for (const char* name : {"codes.afm", "sloppy.afm"}) {
+        const std::string text = readFile(fixture(name));
+        std::string expected;
+        ASSERT_EQ(convert(dir, text, expected), MetricOk) << name;
+        for (const char* end : {"\r", "\r\n"}) {
+            const std::string what = std::string(name) + (end[1] ? " with CR-LF" : " with CR");
+            std::string changed;
+            for (char c : text) changed += c == '\n' ? std::string(end) : std::string(1, c);
+            if (std::string(name) == "codes.afm") {
+                int rc = -1;
+                parseText(changed, rc);
+                EXPECT_EQ(rc, AfmOk) << what << ": the parser reads it";
+            }
+            std::string out;
+            EXPECT_EQ(convert(dir, changed, out), MetricOk) << what;
+            EXPECT_EQ(out, expected) << what;
+        }
+    }
+}
+
 TEST(ConvertAFM, HeaderAndKerningRules) {
     const std::string names = "FontName F\nFullName F F\nFamilyName F\n";
     const std::string chars = "StartCharMetrics 1\nC 1 ; WX 1 ; N a ;\nEndCharMetrics\n";
