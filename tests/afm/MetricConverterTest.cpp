@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +206,46 @@ TEST(ConvertAFM, FailedSwapPutsTheOldContentBack) {
               MetricOk);
     EXPECT_EQ(readFile(dir / "font.afm"), "new");
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
+}
+
+// A "tp2" file that was there before the conversion is someone else's:
+// the swap neither replaces nor deletes it, and the conversion still
+// succeeds.
+TEST(ConvertAFM, AnOldTp2FileSurvivesTheSwap) {
+    TempDir dir;
+    writeFile(dir / "font.tp2", "someone else's");
+    std::string out;
+    ASSERT_EQ(convert(dir, readFile(fixture("sloppy.afm")), out), MetricOk);
+    EXPECT_EQ(out, readFile(fixture("sloppy.expected.afm")));
+    EXPECT_EQ(readFile(dir / "font.tp2"), "someone else's");
+    std::vector<std::string> names = listDir(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"font.afm", "font.tp2"}));
+}
+
+// Where the file system cannot rename without replacing, the fallback (a
+// second link) never replaces either.
+int renameUnsupported(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+
+TEST(FileSwap, MoveNoReplaceNeverReplaces) {
+    for (kestrel::NoReplaceRename rename : {kestrel::NoReplaceRename(nullptr), renameUnsupported}) {
+        const char* what = rename ? "link fallback" : "renameat2";
+        TempDir dir;
+        const DirEntry from(String(dir / "a")), to(String(dir / "b"));
+        writeFile(dir / "a", "mine");
+        writeFile(dir / "b", "theirs");
+        EXPECT_EQ(kestrel::moveNoReplace(from, to, rename), EEXIST) << what;
+        EXPECT_EQ(readFile(dir / "a"), "mine") << what;
+        EXPECT_EQ(readFile(dir / "b"), "theirs") << what;
+
+        ::unlink((dir / "b").c_str());
+        EXPECT_EQ(kestrel::moveNoReplace(from, to, rename), 0) << what;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"b"}) << what;
+        EXPECT_EQ(readFile(dir / "b"), "mine") << what;
+    }
 }
 
 TEST(CmdLineAcceptor, FindsIgnoringCaseAndHandsOutTheRestInOrder) {
