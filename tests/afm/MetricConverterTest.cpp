@@ -223,6 +223,21 @@ TEST(ConvertAFM, AnOldTp2FileSurvivesTheSwap) {
     EXPECT_EQ(names, (std::vector<std::string>{"font.afm", "font.tp2"}));
 }
 
+// The rewritten file keeps the permission bits of the old one, whatever the
+// process's umask would give a new file.
+TEST(ConvertAFM, RewrittenFileKeepsItsPermissionBits) {
+    TempDir dir;
+    const std::string path = dir / "font.afm";
+    for (mode_t mode : {0600, 0640, 0604, 0664}) {
+        writeFile(path, readFile(fixture("sloppy.afm")));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(path))), MetricOk);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
 // Where the file system cannot rename without replacing, the fallback (a
 // second link) never replaces either.
 int renameUnsupported(const char*, const char*) {
