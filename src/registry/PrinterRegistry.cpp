@@ -132,7 +132,9 @@ void PrinterRegistry::UpdateOtherDevices() {
     for (const DirEntry& file : Dir(dir)) {
         String ext = file.GetExtension();
         if (ext != "PS" && ext != "PPD") continue;
-        if (file.IsDirectory()) continue;
+        // Only a regular file is a driver: a FIFO, a device or a dangling
+        // link states no printer name and would be listed under its base name.
+        if (!file.IsRegularFile()) continue;
         String base = file.GetBase();
         // A printer finds its driver file and setup section by the base name
         // as space token 0 of its value, and its port as comma token 1: a

@@ -4,6 +4,8 @@
 #include "registry/RegistryFixture.hpp"
 #include "registry/RegistryTexts.hpp"
 
+#include <sys/stat.h>
+
 #include <regex>
 
 
@@ -28,13 +30,21 @@ TEST_F(RegistryTest, CatalogueTakesOnlyUsableDriverFilesAndTheLaterOfTwoNames) {
     installDriver("color.PPD", "A B.PPD");   // a blank would cut the base name to "A"
     installDriver("color.PPD", "A,B.PPD");   // a comma would cut the port
     std::filesystem::create_directories(driverDir() + "/G.PPD");  // a directory, not a file
+    // Neither a FIFO, nor a link to a device, nor a dangling link is a driver
+    // file: none states a printer name, and none may be listed under its
+    // base name (nor hang the rebuild).
+    ASSERT_EQ(::mkfifo((driverDir() + "/FIFO.PPD").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", driverDir() + "/ZERO.PPD");
+    std::filesystem::create_symlink(driverDir() + "/gone", driverDir() + "/DANGLING.PPD");
+    std::filesystem::create_symlink(driverDir() + "/A.PPD", driverDir() + "/LINK.PS");  // a live link is
     // A printer name holding the separator of the printer lines.
     std::string text = testfiles::readFile(testfiles::testData("registry/color.PPD"));
     text.replace(text.find("Kestrel ColorJet"), 16, "Kestrel : ColorJet");
     testfiles::writeFile(driverDir() + "/H.PPD", text);
     load();
     EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel LaserWriter 600", "Kestrel Office Duplex 900", "F", "H"}));
-    EXPECT_EQ(value("other-devices", "Kestrel LaserWriter 600"), "E PostScript,default_queue");
+    // A, E and LINK state the same name; the directory lists them in name order.
+    EXPECT_EQ(value("other-devices", "Kestrel LaserWriter 600"), "LINK PostScript,default_queue");
     EXPECT_EQ(value("other-devices", "F"), "F PostScript,default_queue");
 }
 
