@@ -163,10 +163,7 @@ int String::ToInt32() const {
 }
 
 bool String::HasControlChar() const {
-    return std::any_of(m_s.begin(), m_s.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
+    return std::any_of(m_s.begin(), m_s.end(), IsControlChar);
 }
 
 double String::ToDouble() const {

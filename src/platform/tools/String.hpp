@@ -73,7 +73,11 @@ public:
     // True when the string begins with prefix (case counts / ignored).
     bool StartsWith(const String& prefix) const;
     bool StartsWithIgnoreCase(const String& prefix) const;
-    // True when a byte is an ASCII control character (below 0x20, or DEL).
+    // An ASCII control character: below 0x20, or DEL.
+    static bool IsControlChar(char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    }
     bool HasControlChar() const;
 
     // Numbers: leading blanks, an optional sign and decimal digits, as atoi;
