@@ -97,10 +97,7 @@ TEST_F(RegistryTest, MakingAPrinterTheDefault) {
 // cannot become the default: "windows"/"device" would read back as another
 // printer. The user is told to rename it.
 TEST_F(RegistryTest, APrinterNamedWithACommaIsNotMadeTheDefault) {
-    std::string profile = kStandardProfile;
-    profile.replace(profile.find("Office="), 0, "Old, name=KESTREL_OFFICE PostScript,lp0\n");
-    writeProfile(profile);
-    load();
+    loadWithInserted("Office=", "Old, name=KESTREL_OFFICE PostScript,lp0\n");
     owner.selectPrinter("Old, name");
     registry.UpdateDefPrt();
     EXPECT_EQ(owner.log, (Interactions{{Interaction::Error, 1069, 1038, {"Old, name"}, false}}));
@@ -109,11 +106,8 @@ TEST_F(RegistryTest, APrinterNamedWithACommaIsNotMadeTheDefault) {
 }
 
 TEST_F(RegistryTest, RemovingAPrinterKeepsItsSetupAndSelectsTheDefault) {
-    std::string profile = kStandardProfile;
     // A printer whose name begins with the default's, listed first.
-    profile.replace(profile.find("Laser=KESTREL_LASER"), 0, "LaserPlus=KESTREL_LASER PostScript,lp1\n");
-    writeProfile(profile);
-    load();
+    loadWithInserted("Laser=KESTREL_LASER", "LaserPlus=KESTREL_LASER PostScript,lp1\n");
     owner.selectPrinter("Color");
     registry.RemDevice();
     EXPECT_EQ(keys("devices"), (Texts{"LaserPlus", "Laser", "Office"}));
