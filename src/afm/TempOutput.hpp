@@ -13,8 +13,8 @@
 // truncated on construction. A symbolic link in its place is not followed
 // (the file is then not open), so whatever the link names is never
 // overwritten. It gets the permission bits (and, where the user may give
-// it, the group) of the file it is to replace, so a rewritten file keeps
-// who may read it. A file that is not closed by Close is deleted.
+// them, the owner and group) of the file it is to replace, so a rewritten
+// file keeps who may read it. A file that is not closed by Close is deleted.
 class TempOutput {
 public:
     TempOutput(const DirEntry& path, const DirEntry& replaced)
@@ -54,9 +54,10 @@ private:
         int fd = ::open(path.GetFull().GetBuffer(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                         known ? 0600 : 0666);
         if (fd < 0) return nullptr;
-        // A group the user does not belong to cannot be given; the file then
-        // stays in the user's own group.
+        // The owner can be kept only by root, and a group only by its
+        // members; otherwise the file stays the user's.
         if (known) {
+            [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, static_cast<gid_t>(-1));
             [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
         }
         std::FILE* f = !known || ::fchmod(fd, st.st_mode & 0777) == 0 ? ::fdopen(fd, "wb") : nullptr;

@@ -236,6 +236,15 @@ TEST(ConvertAFM, RewrittenFileKeepsItsPermissionBits) {
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
     }
+    // Only root may give a file to another user: then the owner and group
+    // stay too.
+    if (::getuid() != 0) return;
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(path))), MetricOk);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 // Where the file system cannot rename without replacing, the fallback (a
