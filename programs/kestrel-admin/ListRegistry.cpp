@@ -2,7 +2,10 @@
 
 #include "ConsoleOwner.hpp"
 #include "platform/printer/XpDefaults.hpp"
+#include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
+
+#include <cstdlib>
 
 int ListRegistry(std::FILE* out) {
     String path = XpDefaults::getProfileName(true);
@@ -12,6 +15,16 @@ int ListRegistry(std::FILE* out) {
     }
     XpDefaults* profile = XpDefaults::getXpDefaults();
     if (!profile->WasRead()) {
+        // The installation's file: say what is wrong with XPPATH itself (a
+        // file named instead of its directory, for one), not with a path
+        // made from it.
+        const char* env = std::getenv("XPPATH");
+        const String xppath(env ? env : "");
+        const InstallationProblem problem = checkInstallation(xppath);
+        if (path == xppath + "/Xpdefaults" && problem != InstallationProblem::None) {
+            std::fprintf(stderr, "kestrel-admin: %s\n", describeInstallationProblem(problem, xppath).GetBuffer());
+            return 1;
+        }
         std::fprintf(stderr, "kestrel-admin: the printer-defaults file %s %s\n", path.GetBuffer(),
                      profile->IsReadFailed() ? "cannot be read" : "does not exist");
         return 1;

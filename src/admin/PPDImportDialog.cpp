@@ -140,9 +140,11 @@ String PPDImportDialog::DriverFileName(const DirEntry& source) {
     // blank-separated word before the first comma, so blanks and commas in a
     // source file's name become underscores: the driver stays catalogued
     // under the name it arrived with, and never stands for another driver.
+    // Control characters (a newline, a tab) become underscores too, since
+    // the profile cannot hold them and the driver would never be listed.
     String base = source.GetBase();
     for (char& c : base.str()) {
-        if (c == ' ' || c == ',' || c == '\t') c = '_';
+        if (c == ' ' || c == ',' || String::IsControlChar(c)) c = '_';
     }
     return base + "." + DRIVER_EXTENSION;
 }

@@ -11,6 +11,7 @@
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
 #include "registry/InstallationCheck.hpp"
+#include "registry/RegistryTexts.hpp"
 
 #include <cstdlib>
 
@@ -99,10 +100,19 @@ void XpDialog::Init() {
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
     const bool bWriteable = XpDefaults::s_bWriteable;
     if (!bWriteable) {
-        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
-        aBox.SetMessTextId(TEXT_NOT_WRITABLE);
-        aBox.SetTitle(XpResId(TITLE_PROFILE));
-        aBox.Execute();
+        // The installation's file under an XPPATH that names no directory:
+        // XPPATH is what to mend, not the file made from it.
+        const InstallationProblem eProblem = checkInstallation(ConfigDirectory());
+        if (!XpDefaults::s_bPrivate && (eProblem == InstallationProblem::NoSuchDirectory ||
+                                        eProblem == InstallationProblem::NotADirectory)) {
+            ShowInstallationError(installationProblemText(eProblem), RegistryText::TitleInstallation,
+                                  {ConfigDirectory()});
+        } else {
+            ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
+            aBox.SetMessTextId(TEXT_NOT_WRITABLE);
+            aBox.SetTitle(XpResId(TITLE_PROFILE));
+            aBox.Execute();
+        }
         m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
     }
 

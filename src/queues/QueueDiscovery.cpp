@@ -139,13 +139,9 @@ std::optional<String> QueueDiscovery::FindQueueName(const String& line,
         if (end == String::NotFound) return std::nullopt;
     }
     String name = line.Copy(pos, end - pos);
-    if (!Config::IsValidKey(name)) return std::nullopt;
     // Control characters (a NUL, a tab, an escape from a status line) never
     // belong to a queue name and would not survive the profile file.
-    for (char c : name.view()) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return std::nullopt;
-    }
+    if (!Config::IsValidKey(name) || name.HasControlChar()) return std::nullopt;
     return name;
 }
 

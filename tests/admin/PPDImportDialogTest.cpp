@@ -286,24 +286,39 @@ TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {
     EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{corpus().names[1]}));
 }
 
-TEST_F(PPDImport, BlanksAndCommasInASourceNameBecomeUnderscoresSoTheDriverIsCatalogued) {
+// Blanks and commas would cut the base name where the catalogue reads it,
+// and control characters cannot stand in the profile: each becomes an
+// underscore, so the copied driver is catalogued under the name it arrived
+// with.
+TEST_F(PPDImport, UnusableCharactersInASourceNameBecomeUnderscoresSoTheDriverIsCatalogued) {
     const Corpus& c = corpus();
-    fs::create_directories(dir.file("odd"));
-    fs::copy_file(c.files[1], dir.file("odd") + "/My Printer,v2.ppd");
-    writeProfile("[OrvoPrinter]\nLastPPDPath=" + dir.file("odd") + "\n");
-    XpDefaults::release();
-    ScriptedUser user;
-    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
-    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
-        select(d, {c.names[1]});
-        d.GetOKButton().Click();
-    });
-    EXPECT_EQ(dlg.Execute(), RET_OK);
-    EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{"My_Printer_v2.PPD"}));
+    struct Case { const char* what; std::string source; std::string copied; };
+    const std::vector<Case> cases = {
+        {"blanks and a comma", "My Printer,v2.ppd", "My_Printer_v2"},
+        {"a newline", "line\nbreak.ppd", "line_break"},
+        {"a tab and an escape", "tab\there\x1b.PS", "tab_here_"},
+    };
+    for (const Case& k : cases) {
+        fs::remove_all(dir.file("odd"));
+        fs::remove_all(driverDir());
+        fs::create_directories(dir.file("odd"));
+        fs::create_directories(driverDir());
+        fs::copy_file(c.files[1], dir.file("odd") + "/" + k.source);
+        writeProfile("[OrvoPrinter]\nLastPPDPath=" + dir.file("odd") + "\n");
+        XpDefaults::release();
+        ScriptedUser user;
+        PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+        user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+            select(d, {c.names[1]});
+            d.GetOKButton().Click();
+        });
+        EXPECT_EQ(dlg.Execute(), RET_OK) << k.what;
+        EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{k.copied + ".PPD"})) << k.what;
 
-    RecordingOwner owner;
-    PrinterRegistry(owner).UpdateOtherDevices();
-    XpDefaults* p = XpDefaults::getXpDefaults();
-    p->SetGroup("other-devices");
-    EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue("My_Printer_v2"));
+        RecordingOwner owner;
+        PrinterRegistry(owner).UpdateOtherDevices();
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup("other-devices");
+        EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue(String(k.copied))) << k.what;
+    }
 }

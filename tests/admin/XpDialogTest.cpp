@@ -226,6 +226,23 @@ TEST_F(XpDialogTest, UnwritableProfileIsReportedAndLocksTheEditingControls) {
     EXPECT_FALSE(drivers(*dlg).IsEnabled());
 }
 
+// XPPATH naming the profile itself: the message says so (1071), instead of
+// calling ".../Xpdefaults/Xpdefaults" a file that cannot be written.
+TEST_F(XpDialogTest, AnXppathThatIsNoDirectoryIsReportedAsSuch) {
+    testfiles::ScopedEnv xppath("XPPATH", systemProfile());
+    reset();
+    ScriptedUser user;
+    user.acceptNextMessage();
+    auto dlg = open();
+    ASSERT_EQ(user.messages().size(), 1u);
+    const auto& m = user.messages()[0];
+    EXPECT_EQ(m.kind, MessBox::Kind::Error);
+    EXPECT_EQ(m.textId, 1071);
+    EXPECT_EQ(m.titleId, 1035);
+    EXPECT_EQ(m.text, XpResString(1071).Format({String(systemProfile())}));
+    EXPECT_FALSE(button(*dlg, 2).IsEnabled());
+}
+
 TEST_F(XpDialogTest, ButtonsOpenTheirDialogs) {
     // Discovery must not reach the machine's own print system.
     testfiles::ScopedEnv cups("CUPS_SERVER", dir.file("no-cups-here"));
