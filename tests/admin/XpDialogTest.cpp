@@ -10,7 +10,9 @@
 #include "platform/toolkit/Toolkit.hpp"
 #include "support/ScriptedUser.hpp"
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -259,6 +261,34 @@ TEST_F(XpDialogTest, ConnectMovesThePrinterToThePortChosenInThePortDialog) {
     EXPECT_EQ(printers(*dlg).GetEntryCount(), 3);
     dlg.reset();
     EXPECT_EQ(fileValue(systemProfile(), "devices", "Office"), "KESTREL_OFFICE PostScript,lp0");
+}
+
+TEST_F(XpDialogTest, ASaveThatFailsWhenTheDialogGoesIsShownWithTheFileAndTheReason) {
+    const std::string before = testfiles::readFile(systemProfile());
+    auto dlg = open();
+    drivers(*dlg).UserSelect(line(drivers(*dlg), "Kestrel Office"));
+    button(*dlg, 12).Click();  // adds a printer: the file must grow
+    // A full disk: the file may not grow beyond its present length.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = old;
+    full.rlim_cur = before.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    ScriptedUser user;
+    user.acceptNextMessage();
+    dlg.reset();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(user.messages().size(), 1u);
+    const auto& m = user.messages()[0];
+    EXPECT_EQ(m.kind, MessBox::Kind::Error);
+    EXPECT_EQ(m.textId, 1075);
+    EXPECT_EQ(m.titleId, 1032);
+    EXPECT_NE(m.text.Search(String(systemProfile())), String::NotFound) << m.text;
+    EXPECT_NE(m.text.Search("File too large"), String::NotFound) << m.text;
+    EXPECT_EQ(testfiles::readFile(systemProfile()), before);
 }
 
 TEST_F(XpDialogTest, SessionAddRenameDefaultIsWrittenWhenTheDialogGoes) {
