@@ -5,7 +5,9 @@
 //   kills  - saves of a large profile killed at a random moment; counts
 //            kills that tore the file and temporary files left beside it
 //            (right after each kill, and still there after one more save).
-// Usage: bench_profile_races [races N] [kills N]   (default: 1000 each)
+// Usage: bench_profile_races [races N] [kills N] [inplace 1]
+//   (default: 1000 each; "inplace 1" gives the profile a second hard link,
+//   so every save writes in place instead of replacing the file)
 #include "platform/tools/Config.hpp"
 
 #include <csignal>
@@ -37,16 +39,28 @@ int strayFiles(const fs::path& dir) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
-        if (name != "Xpdefaults" && name != "Xpdefaults.lock") ++n;
+        if (name != "Xpdefaults" && name != "Xpdefaults.lock" && name != "second-name") ++n;
     }
     return n;
+}
+
+bool g_inPlace = false;
+
+// A fresh profile with content; with g_inPlace a second name for it.
+void reset(const fs::path& profile, const std::string& content) {
+    fs::remove(profile);
+    writeAll(profile, content);
+    if (g_inPlace) {
+        fs::remove(profile.parent_path() / "second-name");
+        fs::create_hard_link(profile, profile.parent_path() / "second-name");
+    }
 }
 
 void races(const fs::path& dir, int rounds) {
     const fs::path profile = dir / "Xpdefaults";
     int lost = 0;
     for (int round = 0; round < rounds; ++round) {
-        writeAll(profile, "[windows]\ndevice=Laser,KESTREL_LASER PostScript,lp0\n[devices]\nLaser=KESTREL_LASER PostScript,lp0\n");
+        reset(profile, "[windows]\ndevice=Laser,KESTREL_LASER PostScript,lp0\n[devices]\nLaser=KESTREL_LASER PostScript,lp0\n");
         int ready[2];
         int go[2];
         if (::pipe(ready) != 0 || ::pipe(go) != 0) std::exit(1);
@@ -72,7 +86,7 @@ void races(const fs::path& dir, int rounds) {
         after.SetGroup("devices");
         if (!after.HasKey("First") || !after.HasKey("Second")) ++lost;
     }
-    std::printf("races: %d rounds, %d lost an update\n", rounds, lost);
+    std::printf("races (%s): %d rounds, %d lost an update\n", g_inPlace ? "in place" : "replacing", rounds, lost);
 }
 
 void kills(const fs::path& dir, int count) {
@@ -81,7 +95,7 @@ void kills(const fs::path& dir, int count) {
     for (int g = 0; g < 4000; ++g)
         before += "[setup-" + std::to_string(g) + "]\nPaper=A4\nOrientation=Portrait\nComment=" +
                   std::string(200, 'x') + "\n";
-    writeAll(profile, before);
+    reset(profile, before);
     std::mt19937 rng(12345);
     int torn = 0;
     int leftAfterKill = 0;
@@ -115,9 +129,9 @@ void kills(const fs::path& dir, int count) {
         cfg.WriteKey("Final", "save");
         cfg.Flush();
     }
-    std::printf("kills: %d saves killed, %d tore the profile, %d left a temporary file beside it; "
+    std::printf("kills (%s): %d saves killed, %d tore the profile, %d left a temporary file beside it; "
                 "%d stray files after the next save\n",
-                killed, torn, leftAfterKill, strayFiles(dir));
+                g_inPlace ? "in place" : "replacing", killed, torn, leftAfterKill, strayFiles(dir));
 }
 
 }  // namespace
@@ -128,6 +142,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "races") == 0) raceRounds = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "kills") == 0) killCount = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "inplace") == 0) g_inPlace = std::atoi(argv[i + 1]) != 0;
     }
     char pattern[] = "/tmp/kestrel-races-XXXXXX";
     const char* made = ::mkdtemp(pattern);
