@@ -106,7 +106,12 @@ void XpDialog::Init() {
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
     const bool bWriteable = XpDefaults::s_bWriteable;
     if (!bWriteable) {
-        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
+        // A file that is there but no profile (binary, a FIFO, too large)
+        // says why.
+        String aText = aProfile + XpResString(TEXT_NOT_WRITABLE);
+        if (const String& aWhy = XpDefaults::getXpDefaults()->GetError(); !aWhy.IsEmpty())
+            aText += "\n\n(" + aWhy + ")";
+        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aText);
         aBox.SetMessTextId(TEXT_NOT_WRITABLE);
         aBox.SetTitle(XpResId(TITLE_PROFILE));
         aBox.Execute();

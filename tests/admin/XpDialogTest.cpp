@@ -221,11 +221,27 @@ TEST_F(XpDialogTest, UnwritableProfileIsReportedAndLocksTheEditingControls) {
     EXPECT_EQ(m.kind, MessBox::Kind::Error);
     EXPECT_EQ(m.textId, 1009);
     EXPECT_EQ(m.titleId, 1032);
-    EXPECT_EQ(m.text, String(systemProfile()) + XpResString(1009));
+    EXPECT_EQ(m.text, String(systemProfile()) + XpResString(1009) + "\n\n(it is a directory)");
     EXPECT_EQ(FindControl<FixedText>(*dlg, 14)->GetText(),
               XpResString(1051) + String(systemProfile()) + " " + XpResString(1052));
     for (std::uint16_t id : {2, 4, 12, 16, 17, 24}) EXPECT_FALSE(button(*dlg, id).IsEnabled()) << id;
     EXPECT_FALSE(drivers(*dlg).IsEnabled());
+}
+
+TEST_F(XpDialogTest, BinaryProfileIsOpenedReadOnlyAndSaysItIsNoProfile) {
+    std::string text = testfiles::readFile(systemProfile());
+    text += std::string("\0\0garbage", 9);
+    testfiles::writeFile(systemProfile(), text);
+    reset();
+    ScriptedUser user;
+    user.acceptNextMessage();
+    auto dlg = open();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].textId, 1009);
+    EXPECT_NE(user.messages()[0].text.Search("NUL bytes"), String::NotFound) << user.messages()[0].text;
+    EXPECT_FALSE(button(*dlg, 12).IsEnabled());
+    dlg.reset();
+    EXPECT_EQ(testfiles::readFile(systemProfile()), text);
 }
 
 TEST_F(XpDialogTest, ButtonsOpenTheirDialogs) {

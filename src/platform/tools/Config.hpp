@@ -57,8 +57,9 @@ public:
     // True when the file existed and was read; false when it was missing or
     // could not be read (see IsReadFailed).
     bool WasRead() const { return m_read; }
-    // True when the file exists but could not be read; such a profile keeps
-    // its edits in memory only and never writes over the file.
+    // True when the file exists but could not be read (or is no profile);
+    // such a profile keeps its edits in memory and never writes over the
+    // file while it cannot be read.
     bool IsReadFailed() const { return m_readFailed; }
     // Why the file could not be read, or why the last write failed; empty
     // when neither happened.

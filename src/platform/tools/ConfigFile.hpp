@@ -79,8 +79,9 @@ public:
     bool Lock();
     // The file's content now (under the lock).
     ConfigFileContent ReadLocked();
-    // Writes data as the file's whole content; the identity of the written
-    // file is kept for GetIdentity.
+    // Writes data as the file's whole content (after ReadLocked, whose
+    // content an in-place write that fails puts back); the identity of the
+    // written file is kept for GetIdentity.
     bool Write(const std::string& data);
 
     // Why the last step failed.
