@@ -311,11 +311,11 @@ void ConfigFile::removeStaleTemporaries() {
     }
 }
 
-bool ConfigFile::writeReplacing(const std::string& data, bool& tryInPlace) {
-    if (m_lock) removeStaleTemporaries();
+bool ConfigFile::writeReplacing(const std::string& data, bool& tryInPlace, bool allowUnnamed) {
+    if (m_lock && allowUnnamed) removeStaleTemporaries();
     // An unnamed file in the directory gets a name only for the moment
     // before the rename: a save killed while it writes leaves nothing.
-    UniqueFd tmp(::openat(m_dir.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    UniqueFd tmp(allowUnnamed ? ::openat(m_dir.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
     const bool unnamed = tmp.IsValid();
     std::string tmpName;
     for (int tries = 0; !unnamed && tries < 100; ++tries) {
@@ -357,7 +357,8 @@ bool ConfigFile::writeReplacing(const std::string& data, bool& tryInPlace) {
             if (::linkat(AT_FDCWD, self.c_str(), m_dir.Get(), tmpName.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
             int err = errno;
             tmpName.clear();
-            if (err != EEXIST) return fail("cannot give the temporary file a name", err);
+            // Without /proc an unnamed file cannot be linked: a named one then.
+            if (err != EEXIST) return writeReplacing(data, tryInPlace, false);
         }
         if (tmpName.empty()) return fail("cannot give the temporary file a name", EEXIST);
     }

@@ -93,7 +93,8 @@ private:
     bool openProfile();
     bool lockFile();
     bool canReplace() const;
-    bool writeReplacing(const std::string& data, bool& tryInPlace);
+    // allowUnnamed false: a named temporary file from the start.
+    bool writeReplacing(const std::string& data, bool& tryInPlace, bool allowUnnamed = true);
     bool writeInPlace(const std::string& data);
     void removeStaleTemporaries();
 
