@@ -26,6 +26,29 @@ inline void writeInput(const std::string& path, const unsigned char* data, std::
     std::fclose(f);
 }
 
+// Reads the whole file at path (aborts when it cannot be opened).
+inline std::string readBack(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) std::abort();
+    std::string back;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) back.append(buf, n);
+    std::fclose(f);
+    return back;
+}
+
+// Removes the files a run left in dir (the directory itself stays).
+inline void clearDir(const std::string& dir) {
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") ::unlink((dir + "/" + name).c_str());
+        }
+        ::closedir(d);
+    }
+}
+
 // The names in dir other than "." and "..".
 inline int entriesIn(const std::string& dir) {
     int n = 0;

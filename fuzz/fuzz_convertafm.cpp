@@ -15,13 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (rc < 0 || rc > 7) std::abort();
     if (entriesIn(fuzzDir()) != 1) std::abort();
     if (rc != 0) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) std::abort();
-        std::string back;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) back.append(buf, n);
-        std::fclose(f);
+        const std::string back = readBack(path);
         if (back.size() != size || (size && std::memcmp(back.data(), data, size) != 0)) std::abort();
     }
     ::unlink(path.c_str());

@@ -68,6 +68,7 @@ TEXTS = {
     1409: 0,
     3000: 0, 3001: 0, 3002: 0, 3003: 0, 3004: 0, 3005: 0, 3006: 0,
     3007: 0, 3008: 0, 3009: 0, 3010: 0, 3012: 0, 3013: 0, 3014: 1,
+    4005: 3, 4006: 1, 4007: 1, 4008: 1,
 }
 
 PICTURES = {1047}
@@ -145,11 +146,11 @@ DIALOGS = {
         (3, "FixedText"), (4, "ListBox"), (5, "FixedText"), (6, "ListBox"),
         (7, "FixedText"), (8, "NumericBox"), (9, "FixedText"),
         (10, "ListBox"), (11, "FixedText"), (12, "NumericBox"),
-        (13, "CheckBox")], {1: 0, 2: 0}),
+        (13, "CheckBox"), (14, "FixedText")], {1: 0, 2: 0}),
     4004: ("TabPage", [
         (1, "FixedText"), (2, "ListBox"), (3, "FixedText"), (4, "ListBox"),
         (5, "FixedText"), (6, "ListBox"), (7, "FixedText"), (8, "ListBox"),
-        (9, "FixedText"), (10, "MetricField")], {}),
+        (9, "FixedText"), (10, "MetricField"), (11, "FixedText")], {}),
 }
 
 # Global texts that a dialog puts into one of its controls at run time:

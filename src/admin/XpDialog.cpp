@@ -4,6 +4,7 @@
 #include "admin/PPDImportDialog.hpp"
 #include "admin/QueryString.hpp"
 #include "common/XpResId.hpp"
+#include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
@@ -251,9 +252,7 @@ void XpDialog::RunPortDialog(const String& rPrinter) {
     aDialog.Execute();
 }
 
-void XpDialog::RunSetupDialog(const String&) {
-    // The printer setup dialog is not part of this build yet.
-}
+void XpDialog::RunSetupDialog(const String& rPrinter) { configurePrinter(rPrinter); }
 
 void XpDialog::RunQueueSettings() {
     AdvancedDialog aDialog(this);

@@ -218,6 +218,55 @@ TEST(ToolkitModel, ListSelectionSingleAndMultiple) {
     EXPECT_EQ(multi.GetSelectEntry(0), "2");
 }
 
+// List boxes and combo boxes keep their entries by the same rules.
+template <class Box>
+void CheckEntryRules(const char* what) {
+    SCOPED_TRACE(what);
+    ModalDialog dlg(nullptr);
+    Box sorted(&dlg, WB_SORT);
+    for (const char* t : {"b", "a", "c"}) sorted.InsertEntry(t);
+    EXPECT_EQ(sorted.InsertEntry("b"), 2);  // an equal text goes after the first
+    int tag = 0;
+    sorted.SetEntryData(2, &tag);
+    EXPECT_EQ(sorted.InsertEntry("B"), 0);  // byte order: upper case first
+    EXPECT_EQ(sorted.GetEntry(3), "b");
+    EXPECT_EQ(sorted.GetEntryData(3), &tag);
+    EXPECT_EQ(sorted.GetEntryPos(String("b")), 2);
+
+    Box placed(&dlg);
+    placed.InsertEntry("x");
+    EXPECT_EQ(placed.InsertEntry("first", 0), 0);
+    EXPECT_EQ(placed.InsertEntry("last", 40), 2);  // past the end: appended
+    placed.RemoveEntry(7);                          // nothing there
+    placed.RemoveEntry(String("x"));
+    EXPECT_EQ(placed.GetEntryCount(), 2);
+    EXPECT_EQ(placed.GetEntry(1), "last");
+    EXPECT_EQ(placed.GetEntry(2), "");
+    EXPECT_EQ(placed.GetEntryData(2), nullptr);
+
+    Box full(&dlg);
+    for (int i = 0; i < 0xFFFE; ++i) full.InsertEntry("e");
+    EXPECT_EQ(full.InsertEntry("one too many"), LISTBOX_ENTRY_NOTFOUND);
+    EXPECT_EQ(full.GetEntryCount(), 0xFFFE);
+    full.Clear();
+    EXPECT_EQ(full.GetEntryCount(), 0);
+}
+
+TEST(ToolkitModel, EntriesSortedPlacedAndBounded) {
+    CheckEntryRules<ListBox>("ListBox");
+    CheckEntryRules<ComboBox>("ComboBox");
+
+    // Turning multiple selection off keeps the first selected entry only.
+    ModalDialog dlg(nullptr);
+    MultiListBox multi(&dlg);
+    for (const char* t : {"a", "b", "c"}) multi.InsertEntry(t);
+    multi.SelectEntryPos(1);
+    multi.SelectEntryPos(2);
+    multi.EnableMultiSelection(false);
+    EXPECT_EQ(multi.GetSelectEntryCount(), 1);
+    EXPECT_EQ(multi.GetSelectEntry(), "b");
+}
+
 TEST(ToolkitModel, ComboChoiceFillsTheFieldAndRunsHandlers) {
     ModalDialog dlg(nullptr);
     ComboBox combo(&dlg);

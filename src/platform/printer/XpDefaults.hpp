@@ -4,6 +4,8 @@
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 
+struct XQemPrinterSetup;
+
 // The printer-defaults profile: one shared Config on the file in use, which
 // is the user's private copy "$HOME/.Xpdefaults" when that file exists, else
 // the installation's "$XPPATH/Xpdefaults". Edits stay in memory until the
@@ -48,6 +50,14 @@ public:
     // empty. Answers that printer's key, "=", its value; empty when there is
     // none (or nothing to compare with). The selected group is kept.
     String checkEquivPrinter(const String& name, const String& entry);
+
+    // Stores the job settings of the setup block (paper, orientation, scale,
+    // level, depth, colour, compression, input slot and every user option
+    // of its PPD) in group, with readable keys (platform/printer/
+    // SetupSection.hpp); the group's other keys stay as they are. The
+    // selected group is kept. False, writing nothing, for no block or an
+    // empty group name; false too when the profile refused a key.
+    bool writeSetupSection(const XQemPrinterSetup* setup, const String& group);
 
 private:
     explicit XpDefaults(const String& path);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/toolkit/Edit.hpp"
-
-#include <vector>
+#include "platform/toolkit/EntryList.hpp"
 
 // An edit field with a list of proposals. Choosing an entry (UserSelect)
 // puts its text into the field and runs the select and modify handlers.
@@ -15,7 +14,7 @@ public:
     void RemoveEntry(std::uint16_t pos);
     void RemoveEntry(const String& text);
     void Clear();
-    std::uint16_t GetEntryCount() const { return static_cast<std::uint16_t>(m_entries.size()); }
+    std::uint16_t GetEntryCount() const { return m_entries.Count(); }
     String GetEntry(std::uint16_t pos) const;
     std::uint16_t GetEntryPos(const String& text) const;
     void SetEntryData(std::uint16_t pos, void* data);
@@ -37,11 +36,7 @@ protected:
     ComboBox(WindowType type, Window* parent, const ResId& id);
 
 private:
-    struct Entry {
-        String text;
-        void* data = nullptr;
-    };
-    std::vector<Entry> m_entries;
+    EntryList m_entries;  // the selection marks stay unused
     Link m_select;
     Link m_doubleClick;
 };

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "platform/toolkit/EntryList.hpp"
 #include "platform/toolkit/Link.hpp"
 #include "platform/toolkit/Window.hpp"
-
-#include <vector>
 
 // A list of entries, each a text with a data pointer the list does not own.
 // With WB_SORT entries are kept in text order (byte order) as they are
@@ -22,7 +21,7 @@ public:
     void RemoveEntry(std::uint16_t pos);
     void RemoveEntry(const String& text);
     void Clear();
-    std::uint16_t GetEntryCount() const { return static_cast<std::uint16_t>(m_entries.size()); }
+    std::uint16_t GetEntryCount() const { return m_entries.Count(); }
     String GetEntry(std::uint16_t pos) const;
     // First entry with exactly this text, or LISTBOX_ENTRY_NOTFOUND.
     std::uint16_t GetEntryPos(const String& text) const;
@@ -69,12 +68,7 @@ protected:
     ListBox(WindowType type, Window* parent, const ResId& id);
 
 private:
-    struct Entry {
-        String text;
-        void* data = nullptr;
-        bool selected = false;
-    };
-    std::vector<Entry> m_entries;
+    EntryList m_entries;
     bool m_multi = false;
     std::uint16_t m_top = 0;
     Link m_select;

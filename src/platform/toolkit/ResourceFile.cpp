@@ -59,48 +59,57 @@ bool ReadQuoted(const std::string& line, std::size_t& i, String& out, String& er
     return false;
 }
 
+// Reads the value of name=value from line[i] on (i just after the '=').
+bool ReadValue(const std::string& line, std::size_t& i, Token& t, String& error) {
+    t.hasValue = true;
+    if (t.name.IsEmpty()) {
+        error = "attribute without a name";
+        return false;
+    }
+    if (i < line.size() && line[i] == '"') {
+        t.valueQuoted = true;
+        return ReadQuoted(line, i, t.value, error);
+    }
+    std::size_t start = i;
+    while (i < line.size() && !IsSpace(line[i])) ++i;
+    t.value = String(line.substr(start, i - start));
+    if (t.value.IsEmpty()) {
+        error = String("attribute ") + t.name + " has no value";
+        return false;
+    }
+    return true;
+}
+
+// Reads the token that starts at line[i] (not a blank, not a comment); i
+// ends after it.
+bool ReadToken(const std::string& line, std::size_t& i, Token& t, String& error) {
+    if (line[i] == '"') {
+        t.quoted = true;
+        if (!ReadQuoted(line, i, t.name, error)) return false;
+    } else {
+        std::size_t start = i;
+        while (i < line.size() && !IsSpace(line[i]) && line[i] != '=' && line[i] != '"') ++i;
+        t.name = String(line.substr(start, i - start));
+        if (i < line.size() && line[i] == '"') {
+            error = "text must follow '=' or stand alone";
+            return false;
+        }
+        if (i < line.size() && line[i] == '=' && !ReadValue(line, ++i, t, error)) return false;
+    }
+    if (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        error = "missing blank after a text";
+        return false;
+    }
+    return true;
+}
+
 bool Tokenize(const std::string& line, std::vector<Token>& tokens, String& error) {
     std::size_t i = 0;
     while (true) {
         while (i < line.size() && IsSpace(line[i])) ++i;
         if (i >= line.size() || line[i] == '#') return true;
         Token t;
-        if (line[i] == '"') {
-            t.quoted = true;
-            if (!ReadQuoted(line, i, t.name, error)) return false;
-        } else {
-            std::size_t start = i;
-            while (i < line.size() && !IsSpace(line[i]) && line[i] != '=' && line[i] != '"') ++i;
-            t.name = String(line.substr(start, i - start));
-            if (i < line.size() && line[i] == '"') {
-                error = "text must follow '=' or stand alone";
-                return false;
-            }
-            if (i < line.size() && line[i] == '=') {
-                ++i;
-                t.hasValue = true;
-                if (t.name.IsEmpty()) {
-                    error = "attribute without a name";
-                    return false;
-                }
-                if (i < line.size() && line[i] == '"') {
-                    t.valueQuoted = true;
-                    if (!ReadQuoted(line, i, t.value, error)) return false;
-                } else {
-                    std::size_t vs = i;
-                    while (i < line.size() && !IsSpace(line[i])) ++i;
-                    t.value = String(line.substr(vs, i - vs));
-                    if (t.value.IsEmpty()) {
-                        error = String("attribute ") + t.name + " has no value";
-                        return false;
-                    }
-                }
-            }
-        }
-        if (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
-            error = "missing blank after a text";
-            return false;
-        }
+        if (!ReadToken(line, i, t, error)) return false;
         tokens.push_back(std::move(t));
     }
 }
@@ -278,164 +287,214 @@ bool ResourceSet::LoadDirectory(const String& directory) {
     return m_errors.size() == errorsBefore;
 }
 
-bool ResourceSet::ParseText(const String& text, const String& fileName, const String& directory) {
-    std::size_t errorsBefore = m_errors.size();
-    std::istringstream in(text.str());
-    std::string line;
-    int lineNo = 0;
-    // The dialog being read, if any: its number and whether it is kept.
-    DialogResource current;
-    bool inDialog = false;
-    bool keepDialog = false;
-    std::set<std::uint32_t> controlIds, stringIds;
+// The reader of one file: a line at a time, each statement by its own
+// method, chosen by the statement's first word. A control line is any line
+// inside a dialog that starts with no statement word. Internal to the
+// library, although its enclosing class is exported.
+class __attribute__((visibility("hidden"))) ResourceSet::Parser {
+public:
+    Parser(ResourceSet& set, const String& fileName, const String& directory)
+        : m_set(set), m_file(fileName), m_directory(directory) {}
 
-    auto closeDialog = [&]() {
-        if (inDialog && keepDialog) m_dialogs.emplace(current.item.number, std::move(current));
-        current = DialogResource();
-        inDialog = false;
-        keepDialog = false;
-        controlIds.clear();
-        stringIds.clear();
-    };
-    auto placeOf = [](const String& f, int l) { return f + ":" + String::CreateFromInt(l); };
-
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::vector<Token> tokens;
-        String error;
-        if (!Tokenize(line, tokens, error)) {
-            AddError(fileName, lineNo, error);
-            continue;
+    void Run(const String& text) {
+        std::istringstream in(text.str());
+        std::string line;
+        while (std::getline(in, line)) {
+            ++m_line;
+            ReadLine(line);
         }
-        if (tokens.empty()) continue;
-        // The name=value attributes from tokens[from] on, into attributes;
-        // false (reported) at the first one that is not valid.
-        auto readAttributes = [&](std::size_t from, std::map<String, ResValue>& attributes) {
-            for (std::size_t i = from; i < tokens.size(); ++i) {
-                if (tokens[i].quoted) {
-                    AddError(fileName, lineNo, "a text must be given as text=\"...\"");
-                    return false;
-                }
-                ResValue v = MakeValue(tokens[i]);
-                if (!CheckAttribute(tokens[i].name, v, error)) {
-                    AddError(fileName, lineNo, error);
-                    return false;
-                }
-                attributes[tokens[i].name] = v;
-            }
-            return true;
+        if (m_inDialog) MissingEnd();
+    }
+
+private:
+    using Handler = void (Parser::*)();
+
+    void ReadLine(const std::string& line) {
+        static const std::map<std::string, Handler> statements = {
+            {"end", &Parser::End},
+            {"string", &Parser::StringOrPicture},
+            {"picture", &Parser::StringOrPicture},
+            {"dialog", &Parser::Dialog},
         };
-        const Token& head = tokens[0];
-        const std::string word = head.quoted || head.hasValue ? std::string() : head.name.str();
+        m_tokens.clear();
+        String error;
+        if (!Tokenize(line, m_tokens, error)) {
+            Error(error);
+            return;
+        }
+        if (m_tokens.empty()) return;
+        const Token& head = m_tokens[0];
+        m_word = head.quoted || head.hasValue ? std::string() : head.name.str();
+        auto it = statements.find(m_word);
+        if (it != statements.end()) (this->*it->second)();
+        else if (m_inDialog) Control();
+        else Error(String("unknown statement '") + head.name + "'");
+    }
 
-        if (word == "end") {
-            if (!inDialog) AddError(fileName, lineNo, "'end' without a dialog");
-            else if (tokens.size() > 1) AddError(fileName, lineNo, "unexpected text after 'end'");
-            closeDialog();
-            continue;
+    void Error(const String& message) { m_set.AddError(m_file, m_line, message); }
+
+    static String PlaceOf(const String& file, int line) { return file + ":" + String::CreateFromInt(line); }
+
+    // "<what> <number> defined twice (first at <place>)" for this line.
+    void DefinedTwice(const char* what, std::uint32_t number, const String& file, int line) {
+        Error(String(what) + " " + String::CreateFromInt(number) + " defined twice (first at " +
+              PlaceOf(file, line) + ")");
+    }
+
+    // The open dialog is kept when its head line was sound; either way the
+    // reader is outside a dialog afterwards.
+    void CloseDialog() {
+        if (m_inDialog && m_keepDialog) m_set.m_dialogs.emplace(m_current.item.number, std::move(m_current));
+        m_current = DialogResource();
+        m_inDialog = false;
+        m_keepDialog = false;
+        m_controlIds.clear();
+        m_stringIds.clear();
+    }
+
+    // A new statement (or the file's end) while a dialog is open.
+    void MissingEnd() {
+        m_set.AddError(m_current.item.file, m_current.item.line,
+                       String("'end' missing for dialog ") + String::CreateFromInt(m_current.item.number));
+        CloseDialog();
+    }
+
+    // The name=value attributes from m_tokens[from] on, into attributes;
+    // false (reported) at the first one that is not valid.
+    bool ReadAttributes(std::size_t from, std::map<String, ResValue>& attributes) {
+        for (std::size_t i = from; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].quoted) {
+                Error("a text must be given as text=\"...\"");
+                return false;
+            }
+            ResValue v = MakeValue(m_tokens[i]);
+            String error;
+            if (!CheckAttribute(m_tokens[i].name, v, error)) {
+                Error(error);
+                return false;
+            }
+            attributes[m_tokens[i].name] = v;
         }
-        if (word == "string" || word == "picture" || word == "dialog") {
-            if (inDialog) {
-                AddError(current.item.file, current.item.line,
-                         String("'end' missing for dialog ") + String::CreateFromInt(current.item.number));
-                closeDialog();
-            }
+        return true;
+    }
+
+    // end
+    void End() {
+        if (!m_inDialog) Error("'end' without a dialog");
+        else if (m_tokens.size() > 1) Error("unexpected text after 'end'");
+        CloseDialog();
+    }
+
+    // string <number> "<text>" / picture <number> "<file>"
+    void StringOrPicture() {
+        if (m_inDialog) MissingEnd();
+        std::uint32_t number = 0;
+        if (m_tokens.size() != 3 || !m_tokens[2].quoted) {
+            Error(String("expected: ") + String(m_word) + " <number> \"<text>\"");
+            return;
         }
-        if (word == "string" || word == "picture") {
-            std::uint32_t number = 0;
-            if (tokens.size() != 3 || !tokens[2].quoted) {
-                AddError(fileName, lineNo, String("expected: ") + String(word) + " <number> \"<text>\"");
-                continue;
-            }
-            if (!ParseNumber(tokens[1], number)) {
-                AddError(fileName, lineNo, String("bad number '") + tokens[1].name + "'");
-                continue;
-            }
-            if (word == "string") {
-                auto it = m_stringPlaces.find(number);
-                if (it != m_stringPlaces.end()) {
-                    AddError(fileName, lineNo, String("string ") + String::CreateFromInt(number) +
-                                                   " defined twice (first at " +
-                                                   placeOf(it->second.file, it->second.line) + ")");
-                    continue;
-                }
-                m_strings[number] = tokens[2].name;
-                m_stringPlaces[number] = Place{fileName, lineNo};
-            } else {
-                auto it = m_pictures.find(number);
-                if (it != m_pictures.end()) {
-                    AddError(fileName, lineNo, String("picture ") + String::CreateFromInt(number) +
-                                                   " defined twice (first at " +
-                                                   placeOf(it->second.file, it->second.line) + ")");
-                    continue;
-                }
-                String path = tokens[2].name;
-                if (!path.StartsWith("/")) path = directory + "/" + path;
-                m_pictures[number] = PictureResource{number, path, fileName, lineNo};
-            }
-            continue;
+        if (!ParseNumber(m_tokens[1], number)) {
+            Error(String("bad number '") + m_tokens[1].name + "'");
+            return;
         }
-        if (word == "dialog") {
-            inDialog = true;
-            keepDialog = false;
-            current = DialogResource();
-            current.item.file = fileName;
-            current.item.line = lineNo;
-            std::uint32_t number = 0;
-            if (tokens.size() < 3 || !ParseNumber(tokens[1], number)) {
-                AddError(fileName, lineNo, tokens.size() < 3 ? String("expected: dialog <number> <Kind>")
-                                                             : String("bad number '") + tokens[1].name + "'");
-                continue;
-            }
-            current.item.number = number;
-            if (tokens[2].quoted || tokens[2].hasValue || !kDialogKinds.count(tokens[2].name.str())) {
-                AddError(fileName, lineNo, String("unknown dialog kind '") + tokens[2].name + "'");
-                continue;
-            }
-            if (const DialogResource* other = FindDialog(number)) {
-                AddError(fileName, lineNo, String("dialog ") + String::CreateFromInt(number) +
-                                               " defined twice (first at " +
-                                               placeOf(other->item.file, other->item.line) + ")");
-                continue;
-            }
-            current.item.kind = tokens[2].name;
-            keepDialog = readAttributes(3, current.item.attributes);
-            continue;
+        if (m_word == "string") AddString(number, m_tokens[2].name);
+        else AddPicture(number, m_tokens[2].name);
+    }
+
+    void AddString(std::uint32_t number, const String& text) {
+        auto it = m_set.m_stringPlaces.find(number);
+        if (it != m_set.m_stringPlaces.end()) {
+            DefinedTwice("string", number, it->second.file, it->second.line);
+            return;
         }
-        if (!inDialog) {
-            AddError(fileName, lineNo, String("unknown statement '") + head.name + "'");
-            continue;
+        m_set.m_strings[number] = text;
+        m_set.m_stringPlaces[number] = Place{m_file, m_line};
+    }
+
+    // A relative picture file is found in the set's folder.
+    void AddPicture(std::uint32_t number, String path) {
+        auto it = m_set.m_pictures.find(number);
+        if (it != m_set.m_pictures.end()) {
+            DefinedTwice("picture", number, it->second.file, it->second.line);
+            return;
         }
-        // A control line inside a dialog.
-        if (word.empty() || !kControlKinds.count(word)) {
-            AddError(fileName, lineNo, String("unknown control kind '") + head.name + "'");
-            continue;
+        if (!path.StartsWith("/")) path = m_directory + "/" + path;
+        m_set.m_pictures[number] = PictureResource{number, path, m_file, m_line};
+    }
+
+    // dialog <number> <Kind> [attributes]: the dialog is open (its control
+    // lines belong to it) even when the head line is broken, but only a
+    // sound one is kept.
+    void Dialog() {
+        if (m_inDialog) MissingEnd();
+        m_inDialog = true;
+        m_keepDialog = false;
+        m_current = DialogResource();
+        m_current.item.file = m_file;
+        m_current.item.line = m_line;
+        std::uint32_t number = 0;
+        if (m_tokens.size() < 3 || !ParseNumber(m_tokens[1], number)) {
+            Error(m_tokens.size() < 3 ? String("expected: dialog <number> <Kind>")
+                                      : String("bad number '") + m_tokens[1].name + "'");
+            return;
+        }
+        m_current.item.number = number;
+        const Token& kind = m_tokens[2];
+        if (kind.quoted || kind.hasValue || !kDialogKinds.count(kind.name.str())) {
+            Error(String("unknown dialog kind '") + kind.name + "'");
+            return;
+        }
+        if (const DialogResource* other = m_set.FindDialog(number)) {
+            DefinedTwice("dialog", number, other->item.file, other->item.line);
+            return;
+        }
+        m_current.item.kind = kind.name;
+        m_keepDialog = ReadAttributes(3, m_current.item.attributes);
+    }
+
+    // <ControlKind> <local id> [attributes] inside a dialog; a String line
+    // is a text of the dialog, not a window.
+    void Control() {
+        if (m_word.empty() || !kControlKinds.count(m_word)) {
+            Error(String("unknown control kind '") + m_tokens[0].name + "'");
+            return;
         }
         ResItem item;
-        item.kind = head.name;
-        item.file = fileName;
-        item.line = lineNo;
-        if (tokens.size() < 2 || !ParseNumber(tokens[1], item.number)) {
-            AddError(fileName, lineNo, tokens.size() < 2 ? String("control without a local id")
-                                                         : String("bad number '") + tokens[1].name + "'");
-            continue;
+        item.kind = m_tokens[0].name;
+        item.file = m_file;
+        item.line = m_line;
+        if (m_tokens.size() < 2 || !ParseNumber(m_tokens[1], item.number)) {
+            Error(m_tokens.size() < 2 ? String("control without a local id")
+                                      : String("bad number '") + m_tokens[1].name + "'");
+            return;
         }
-        if (!readAttributes(2, item.attributes)) continue;
-        bool isString = word == "String";
-        std::set<std::uint32_t>& ids = isString ? stringIds : controlIds;
+        if (!ReadAttributes(2, item.attributes)) return;
+        bool isString = m_word == "String";
+        std::set<std::uint32_t>& ids = isString ? m_stringIds : m_controlIds;
         if (!ids.insert(item.number).second) {
-            AddError(fileName, lineNo, String("local id ") + String::CreateFromInt(item.number) +
-                                           " used twice in dialog " +
-                                           String::CreateFromInt(current.item.number));
-            continue;
+            Error(String("local id ") + String::CreateFromInt(item.number) + " used twice in dialog " +
+                  String::CreateFromInt(m_current.item.number));
+            return;
         }
-        if (isString) current.strings[item.number] = item.GetText();
-        else current.controls.push_back(std::move(item));
+        if (isString) m_current.strings[item.number] = item.GetText();
+        else m_current.controls.push_back(std::move(item));
     }
-    if (inDialog) {
-        AddError(current.item.file, current.item.line,
-                 String("'end' missing for dialog ") + String::CreateFromInt(current.item.number));
-        closeDialog();
-    }
+
+    ResourceSet& m_set;
+    const String& m_file;
+    const String& m_directory;
+    int m_line = 0;
+    std::vector<Token> m_tokens;  // the line being read
+    std::string m_word;           // its first word, empty when it starts with no bare word
+    // The dialog being read, if any, and whether it is kept at its end.
+    DialogResource m_current;
+    bool m_inDialog = false;
+    bool m_keepDialog = false;
+    std::set<std::uint32_t> m_controlIds, m_stringIds;
+};
+
+bool ResourceSet::ParseText(const String& text, const String& fileName, const String& directory) {
+    std::size_t errorsBefore = m_errors.size();
+    Parser(*this, fileName, directory).Run(text);
     return m_errors.size() == errorsBefore;
 }

@@ -96,6 +96,9 @@ public:
     const std::vector<ResourceError>& Errors() const { return m_errors; }
 
 private:
+    // Reads one file's statements into the set (ResourceFile.cpp).
+    class Parser;
+
     struct Place { String file; int line = 0; };
     void AddError(const String& file, int line, const String& message);
 
