@@ -2,6 +2,7 @@
 
 #include "admin/XpDialog.hpp"
 #include "common/Language.hpp"
+#include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
@@ -60,6 +61,16 @@ std::string pictureLocation() {
     return std::string();
 }
 
+// Deletes the dialog, which writes the printer-defaults file (and shows an
+// error box when that fails); false when the write failed.
+bool closeDialog(XpDialog* dialog) {
+    delete dialog;
+    if (XpDefaults::getReleaseError().IsEmpty()) return true;
+    std::fprintf(stderr, "kestrel-admin: the printer settings file %s was not saved: %s\n",
+                 XpDefaults::getProfileName().GetBuffer(), XpDefaults::getReleaseError().GetBuffer());
+    return false;
+}
+
 int saveOffscreenPicture(bool advanced, const char* pictureFile) {
     // Built without the presenter, so that its questions go to the console.
     Presenter* presenter = Application::GetPresenter();
@@ -80,9 +91,14 @@ int saveOffscreenPicture(bool advanced, const char* pictureFile) {
     if (saved)
         std::printf("The administration dialog cannot be shown without a display; its picture is in\n  %s\n",
                     path.c_str());
-    // Closing the dialog writes the printer-defaults file, as after a run.
-    delete dialog;
-    return saved ? 0 : 1;
+    // Closing the dialog writes the printer-defaults file, as after a run;
+    // a failed write's message goes to the console too.
+    Application::SetPresenter(nullptr);
+    Application::SetModalDriver(&answers);
+    const bool written = closeDialog(dialog);
+    Application::SetModalDriver(previous);
+    Application::SetPresenter(presenter);
+    return saved && written ? 0 : 1;
 }
 
 }  // namespace
@@ -102,8 +118,7 @@ int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFil
     } else {
         XpDialog* dialog = XpDialog::Create(nullptr, advanced);
         dialog->Execute();
-        // Deleting the dialog writes the printer-defaults file.
-        delete dialog;
+        if (!closeDialog(dialog)) status = 1;
     }
     kestrel::qt::UninstallPresenter();
     return status;

@@ -26,6 +26,7 @@ constexpr std::uint32_t TITLE_QUESTION = 1036;
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
 constexpr int TEXT_REMOVE_PRINTER = 1059;
+constexpr std::uint32_t TEXT_SAVE_FAILED = 1075;   // the file and why it could not be written
 
 // The installation check's error: a box of its own, not tied to a window.
 void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
@@ -78,8 +79,15 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
 }
 
 XpDialog::~XpDialog() {
-    // Writes every edit made since the profile was last written.
-    XpDefaults::release();
+    // Writes every edit made since the profile was last written; a write
+    // that fails is shown, so that nobody takes lost edits for saved ones.
+    const String aProfile = XpDefaults::getProfileName();
+    if (!XpDefaults::release()) {
+        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, XpResId(TEXT_SAVE_FAILED),
+                      {aProfile, XpDefaults::getReleaseError()});
+        aBox.SetTitle(XpResId(TITLE_PROFILE));
+        aBox.Execute();
+    }
     setInstallationCheckReporter({});
 }
 
@@ -108,7 +116,12 @@ void XpDialog::Init() {
             ShowInstallationError(installationProblemText(eProblem), RegistryText::TitleInstallation,
                                   {ConfigDirectory()});
         } else {
-            ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
+            // A file that is there but no profile (binary, a FIFO, too large)
+            // says why.
+            String aText = aProfile + XpResString(TEXT_NOT_WRITABLE);
+            if (const String& aWhy = XpDefaults::getXpDefaults()->GetError(); !aWhy.IsEmpty())
+                aText += "\n\n(" + aWhy + ")";
+            ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aText);
             aBox.SetMessTextId(TEXT_NOT_WRITABLE);
             aBox.SetTitle(XpResId(TITLE_PROFILE));
             aBox.Execute();

@@ -3,11 +3,14 @@
 // profile as a closed dialog would).
 
 #include "admin/XpDialogFixture.hpp"
+#include "common/XpResId.hpp"
 
 #include <QImage>
 
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 namespace {
@@ -78,6 +81,29 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
     }
     EXPECT_EQ(fileKeys(systemProfile(), "other-devices"),
               (std::vector<String>{"Kestrel ColorJet 2400", "Kestrel LaserWriter 600", "Kestrel Office Duplex 900"}));
+}
+
+TEST_F(AdminProgramTest, ASaveThatFailsIsReportedAndEndsTheProgramWithFailure) {
+    // The start-up's catalogue rebuild changes the file; another program
+    // keeps the profile's lock for longer than a save waits, so the save
+    // at the end fails.
+    std::string text = testfiles::readFile(systemProfile());
+    text += "Gone Driver=GONE PostScript,default_queue\n";
+    testfiles::writeFile(systemProfile(), text);
+    const int lock = ::open((systemProfile() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(lock, F_SETLK, &fl), 0);
+    const ProgramRun r = run("", "--picture " + ShellQuote(dir.file("admin.png")).str());
+    ::close(lock);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(XpResString(1032).GetBuffer()), std::string::npos) << "the error box: " << r.output;
+    EXPECT_NE(r.output.find("was not saved"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(systemProfile()), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("locked"), std::string::npos) << r.output;
+    EXPECT_EQ(testfiles::readFile(systemProfile()), text);
 }
 
 }  // namespace
