@@ -2,6 +2,7 @@
 // listing programs and their real output.
 #include "queues/ListingCommand.hpp"
 #include "queues/QueueDiscovery.hpp"
+#include "support/CapturedStderr.hpp"
 #include "support/PrivateCups.hpp"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,29 @@ TEST_F(SystemQueuesTest, NothingIsFoundWhenNoSchedulerAnswers) {
 
     EXPECT_EQ(commands, (std::vector<std::string>{"lpstat -v", "/usr/sbin/lpc status"}));
     EXPECT_TRUE(ports().empty());
+}
+
+// The listers' own complaints do not reach the terminal: lpstat's stays
+// with the outcome of its run, where the caller can show it.
+TEST_F(SystemQueuesTest, ListersComplaintsStayWithTheirOutcome) {
+    const char* server = std::getenv("CUPS_SERVER");
+    std::string saved = server ? server : "";
+    ::setenv("CUPS_SERVER", (m_dir + "/nobody.sock").c_str(), 1);
+    std::vector<ListingOutcome> outcomes;
+    CapturedStderr terminal;
+    ASSERT_TRUE(terminal.IsCapturing());
+    QueueDiscovery(*m_profile, [&](const ListingProcedure& p) {
+        outcomes.push_back(ListingCommand::Run(p.command, p.plainLocale));
+        return outcomes.back();
+    }).Run();
+    const std::string printed = terminal.Text();
+    ::setenv("CUPS_SERVER", saved.c_str(), 1);
+
+    EXPECT_EQ(printed, "");
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_FALSE(outcomes[0].succeeded);
+    EXPECT_EQ(outcomes[0].errors.str(), "lpstat: Scheduler is not running.\n");
+    EXPECT_EQ(outcomes[0].ending.str(), "exited with status 1");
 }
 
 }  // namespace
