@@ -1,8 +1,7 @@
 #include "queues/ListingCommand.hpp"
 
 #include "platform/osl/Process.hpp"
-
-#include <algorithm>
+#include "platform/tools/LinePieces.hpp"
 
 namespace {
 
@@ -16,13 +15,7 @@ std::chrono::milliseconds ListingCommand::GetTimeLimit() { return s_timeLimit; }
 
 std::vector<String> ListingCommand::SplitPieces(std::string_view output) {
     std::vector<String> pieces;
-    while (!output.empty()) {
-        std::size_t len = std::min(output.size(), PieceLength);
-        std::size_t nl = output.substr(0, len).find('\n');
-        if (nl != std::string_view::npos) len = nl + 1;
-        pieces.emplace_back(output.substr(0, len));
-        output.remove_prefix(len);
-    }
+    for (std::string_view piece : SplitLinePieces(output, PieceLength)) pieces.emplace_back(piece);
     return pieces;
 }
 
