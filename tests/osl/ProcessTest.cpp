@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -188,6 +189,19 @@ TEST(Process, InputTheProgramDoesNotReadIsDropped) {
 // A descriptor given as input stays the caller's; one this process left
 // open without close-on-exec does not reach the child.
 TEST(Process, DescriptorsOfTheCaller) {
+    std::FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    ProcessResult written = Process::ShellLine("echo into; echo file >&2")
+                                .Output(ProcessStream::Descriptor(::fileno(sink)))
+                                .Error(ProcessStream::IntoOutput())
+                                .Run();
+    EXPECT_TRUE(written.Succeeded()) << written.Describe();
+    std::rewind(sink);
+    char text[32] = {};
+    std::size_t n = std::fread(text, 1, sizeof text - 1, sink);
+    std::fclose(sink);
+    EXPECT_EQ(std::string(text, n), "into\nfile\n");
+
     UniqueFd file(::open(dataFile().c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(file);
     ProcessResult r = Process::Program({"cat"})

@@ -193,6 +193,10 @@ std::optional<StartFailure> prepareStream(const ProcessStream& stream, UniqueFd&
         childEnd = openDevNull(O_WRONLY);
         if (!childEnd) return StartFailure{"open /dev/null", errno};
         break;
+    case ProcessStream::Kind::Descriptor:
+        childEnd.Reset(::fcntl(stream.Fd(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+        if (!childEnd) return StartFailure{"output descriptor", errno};
+        break;
     case ProcessStream::Kind::Capture:
         if (!UniqueFd::MakePipe(capture.fd, childEnd)) return StartFailure{"pipe", errno};
         capture.text = &text;

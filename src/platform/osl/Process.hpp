@@ -46,7 +46,7 @@ private:
 // Where a child's standard output or standard error goes.
 class ProcessStream {
 public:
-    enum class Kind { Inherit, Discard, Capture, IntoOutput };
+    enum class Kind { Inherit, Discard, Descriptor, Capture, IntoOutput };
 
     static constexpr std::size_t DefaultLimit = 1024 * 1024;
 
@@ -54,6 +54,13 @@ public:
     static ProcessStream Inherit() { return ProcessStream(Kind::Inherit); }
     // /dev/null.
     static ProcessStream Discard() { return ProcessStream(Kind::Discard); }
+    // A descriptor the caller keeps owning (a file to write into); the
+    // child gets a copy.
+    static ProcessStream Descriptor(int fd) {
+        ProcessStream s(Kind::Descriptor);
+        s.m_fd = fd;
+        return s;
+    }
     // Read through a pipe into the result, keeping at most limit bytes.
     // Beyond the limit the rest is read and dropped, so the child is never
     // blocked on a full pipe, and the result says that the text was cut.
@@ -72,10 +79,12 @@ public:
     Kind GetKind() const { return m_kind; }
     std::size_t Limit() const { return m_limit; }
     bool EndsAtLimit() const { return m_endAtLimit; }
+    int Fd() const { return m_fd; }
 
 private:
     explicit ProcessStream(Kind kind) : m_kind(kind) {}
     Kind m_kind;
+    int m_fd = -1;
     std::size_t m_limit = DefaultLimit;
     bool m_endAtLimit = false;
 };
