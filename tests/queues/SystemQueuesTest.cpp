@@ -158,21 +158,22 @@ TEST_F(SystemQueuesTest, ListersComplaintsStayWithTheirOutcome) {
     const char* server = std::getenv("CUPS_SERVER");
     std::string saved = server ? server : "";
     ::setenv("CUPS_SERVER", (m_dir + "/nobody.sock").c_str(), 1);
-    std::vector<ListingOutcome> outcomes;
+    QueueDiscovery discovery(*m_profile);
     CapturedStderr terminal;
     ASSERT_TRUE(terminal.IsCapturing());
-    QueueDiscovery(*m_profile, [&](const ListingProcedure& p) {
-        outcomes.push_back(ListingCommand::Run(p.command, p.plainLocale));
-        return outcomes.back();
-    }).Run();
+    discovery.Run();
     const std::string printed = terminal.Text();
     ::setenv("CUPS_SERVER", saved.c_str(), 1);
 
     EXPECT_EQ(printed, "");
-    ASSERT_FALSE(outcomes.empty());
-    EXPECT_FALSE(outcomes[0].succeeded);
-    EXPECT_EQ(outcomes[0].errors.str(), "lpstat: Scheduler is not running.\n");
-    EXPECT_EQ(outcomes[0].ending.str(), "exited with status 1");
+    const auto& attempts = discovery.Attempts();
+    ASSERT_EQ(attempts.size(), 2u);  // lpc lists nothing, with status 0
+    EXPECT_EQ(attempts[0].command.str(), "lpstat -v");
+    EXPECT_FALSE(attempts[0].outcome.succeeded);
+    EXPECT_EQ(attempts[0].outcome.errors.str(), "lpstat: Scheduler is not running.\n");
+    EXPECT_EQ(attempts[0].outcome.ending.str(), "exited with status 1");
+    EXPECT_EQ(attempts[1].command.str(), "/usr/sbin/lpc status");
+    EXPECT_TRUE(attempts[1].outcome.succeeded);
 }
 
 }  // namespace

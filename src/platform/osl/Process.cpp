@@ -231,7 +231,7 @@ bool readSome(Capture& c) {
 }
 
 // True once the program has ended; it stays unreaped (so its process id,
-// which is also its group's, cannot be reused) until waitFor.
+// which is also its group's, cannot be reused) until Finish reaps it.
 bool hasEnded(pid_t pid) {
     siginfo_t info{};
     int r;
