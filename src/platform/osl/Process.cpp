@@ -256,18 +256,15 @@ public:
         long fd = ::syscall(SYS_pidfd_open, pid, 0);
         if (fd >= 0) m_pidFd.Reset(static_cast<int>(fd));
     }
+    // Also when the pumping is left by an exception (memory ran out).
+    ~RunningChild() { Reap(); }
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
 
     // Pumps, then ends the group and reaps the program; answers the wait status.
     int Finish(ProcessResult& result, QuietPipeWrites& quiet) {
         Pump(quiet);
-        ::kill(-m_pid, SIGKILL);  // whatever is left in the group
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                status = -1;
-                break;
-            }
-        }
+        int status = Reap();
         result.inputCut = m_written < m_input.size();
         if (m_timedOut) result.ending = ProcessResult::Ending::TimedOut;
         else if (m_overLimit) result.ending = ProcessResult::Ending::OverLimit;
@@ -275,6 +272,20 @@ public:
     }
 
 private:
+    // Ends whatever is left in the group and waits for the program, once.
+    int Reap() {
+        if (m_reaped) return m_status;
+        m_reaped = true;
+        ::kill(-m_pid, SIGKILL);
+        while (::waitpid(m_pid, &m_status, 0) < 0) {
+            if (errno != EINTR) {
+                m_status = -1;
+                break;
+            }
+        }
+        return m_status;
+    }
+
     void EndGroup() {
         ::kill(-m_pid, SIGKILL);
         m_p.toChild.Reset();
@@ -360,6 +371,8 @@ private:
     bool m_ended = false;
     bool m_timedOut = false;
     bool m_overLimit = false;
+    bool m_reaped = false;
+    int m_status = -1;
 };
 
 ProcessResult notStarted(StartFailure failure) {

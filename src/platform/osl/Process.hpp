@@ -148,6 +148,7 @@ struct ProcessResult {
 // been read to its end. Whatever the program left running in its group is
 // then ended, and the program is always waited for: no child outlives the
 // run. With a time limit, the whole group is killed when it passes.
+// Several threads may run programs at the same time.
 class Process {
 public:
     static constexpr const char* DefaultShell = "/bin/sh";
