@@ -254,6 +254,24 @@ TEST(Process, NothingItStartedOutlivesTheRun) {
     EXPECT_TRUE(endsSoon(grandchild));
 }
 
+// A process that left the group (a session of its own) and holds the
+// output pipe is beyond the run's reach: the run ends all the same, soon
+// after the program, and says that the output may lack something.
+TEST(Process, AProcessThatLeftTheGroupDoesNotHoldTheRun) {
+    // The shell ends once the child has its own session (field 6 of its
+    // /proc stat line).
+    ProcessResult r = Process::ShellLine("setsid sleep 60 & p=$!; "
+                                         "until [ \"$(cut -d' ' -f6 /proc/$p/stat)\" = $p ]; do sleep 0.01; done; "
+                                         "echo $p")
+                          .Output(ProcessStream::Capture())
+                          .Run();
+    pid_t escaped = std::atoi(r.output.c_str());
+    if (escaped > 0) ::kill(escaped, SIGKILL);
+    EXPECT_TRUE(r.Succeeded()) << r.Describe();
+    EXPECT_GT(escaped, 0) << r.output;
+    EXPECT_TRUE(r.outputCut);
+}
+
 // Signals this process ignores or blocks are the child's defaults again.
 TEST(Process, ChildGetsDefaultSignalHandling) {
     struct sigaction ignore {}, old {};

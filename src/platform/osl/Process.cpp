@@ -305,11 +305,20 @@ private:
                     m_timedOut = true;
                     EndGroup();
                 } else if (m_ended) {
-                    return;  // the limit bounds the reading of the pipes too
+                    return StopReading();  // the limit bounds the reading of the pipes too
                 }
             }
-            if (m_drainUntil && now >= *m_drainUntil) return;
+            if (m_drainUntil && now >= *m_drainUntil) return StopReading();
             PollOnce(quiet);
+        }
+    }
+
+    // A pipe still open here was not read to its end: its text may lack
+    // what a process outside the group writes later.
+    void StopReading() {
+        for (Capture* c : {&m_p.out, &m_p.err}) {
+            if (c->fd) *c->cut = true;
+            c->fd.Reset();
         }
     }
 

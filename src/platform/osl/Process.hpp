@@ -109,7 +109,9 @@ struct ProcessResult {
     int startError = 0;
 
     // Captured standard output and standard error (empty when not
-    // captured), and whether each was cut at its limit.
+    // captured), and whether each was cut: at its limit, or because its
+    // pipe was still open when the run ended (held by a process that left
+    // the group, or past the time limit).
     std::string output;
     std::string error;
     bool outputCut = false;
