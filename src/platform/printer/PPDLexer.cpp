@@ -159,10 +159,10 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
     while (pos < buf.size()) {
         std::size_t start = pos;
         std::size_t end = lineEnd(buf, start);
-        st = Statement();
         std::size_t v = readHead(buf, start, end, st);
         if (end == buf.size() && !atEof) {
             // The line may go on: tell what is known so far.
+            st.quoted = false;
             if (v == std::string_view::npos)
                 st = Statement();
             else if ((st.quoted = v < end && buf[v] == '"'))
@@ -189,12 +189,10 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
             }
         } else {
             st.value = trim(buf.substr(v, end - v));
+            st.quoted = false;
             pos = nextLine(buf, end);
         }
-        // Control bytes (a NUL, say) have no place in keywords, and the
-        // option state buffer could not hold them: no statement.
-        if (!hasControlByte(st.keyword) && !hasControlByte(st.option))
-            return LexResult::Statement;
+        return LexResult::Statement;
     }
     return LexResult::End;
 }

@@ -27,8 +27,7 @@ enum class LexResult { Statement, End, Incomplete };
 // caller can read more and try again; st then holds the statement's head
 // and its value so far (st.keyword is empty while the head is incomplete).
 // With atEof true such a value takes the rest of buf. Lines are ended by
-// LF, CR LF or CR alone. A line whose keyword or option holds a control
-// byte is no statement.
+// LF, CR LF or CR alone.
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof);
 
 // True when text holds a control byte (below 0x20, or DEL).

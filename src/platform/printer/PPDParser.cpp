@@ -8,9 +8,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <array>
 #include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,7 +166,7 @@ private:
 
     PPDParser& m_rParser;
     ppd::SourceSet m_aSources;
-    std::deque<std::string> m_aFiles;
+    std::deque<std::unique_ptr<char[]>> m_aFiles;
     std::vector<std::string_view> m_aConstraints;
     std::vector<RawDefault> m_aDefaults;
     std::string m_aEncoding;
@@ -235,16 +237,22 @@ bool PPDReader::readFirst(const std::string& path, std::string& whyNot) {
 }
 
 void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int depth) {
-    std::string& data = m_aFiles.emplace_back();
-    file.readAll(data);
+    std::unique_ptr<char[]>& buffer = m_aFiles.emplace_back();
+    std::size_t size = file.readAll(buffer);
+    std::string_view data(buffer.get(), size);
     const std::string* outerPath = m_pPath;
     int outerDepth = m_nDepth;
     m_pPath = &path;
     m_nDepth = depth;
+    // A NUL has no place in keywords, and the option state buffer could not
+    // hold it: a statement whose keywords hold one is dropped. Most files
+    // hold none, and are not searched statement by statement.
+    const bool nul = data.find('\0') != std::string_view::npos;
     std::size_t pos = 0;
     ppd::Statement st;
     while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement)
-        (this->*handlerFor(st.keyword))(st);
+        if (!nul || (st.keyword.find('\0') == std::string_view::npos && st.option.find('\0') == std::string_view::npos))
+            (this->*handlerFor(st.keyword))(st);
     m_pPath = outerPath;
     m_nDepth = outerDepth;
 }
@@ -477,6 +485,36 @@ std::unique_ptr<PPDParser> PPDParser::parseFile(const String& path, String* whyN
 
 namespace {
 
+// The bytes of a file read so far, for the name scan. Not a std::string:
+// growing one fills every new byte with zero first.
+class ReadBuffer {
+public:
+    // Drops the first used bytes, makes room for at least more bytes after
+    // the rest and reads into it. False at the end of the file.
+    bool refill(ppd::SourceFile& file, std::size_t used, std::size_t more) {
+        if (used > 0) {
+            std::memmove(m_pData.get(), m_pData.get() + used, m_nSize - used);
+            m_nSize -= used;
+        }
+        if (m_nCapacity < m_nSize + more) {
+            std::unique_ptr<char[]> grown(new char[m_nSize + more]);
+            if (m_nSize > 0)
+                std::memcpy(grown.get(), m_pData.get(), m_nSize);
+            m_pData = std::move(grown);
+            m_nCapacity = m_nSize + more;
+        }
+        std::size_t n = file.read(m_pData.get() + m_nSize, m_nCapacity - m_nSize);
+        m_nSize += n;
+        return n > 0;
+    }
+    std::string_view view() const { return {m_pData.get(), m_nSize}; }
+
+private:
+    std::unique_ptr<char[]> m_pData;
+    std::size_t m_nCapacity = 0;
+    std::size_t m_nSize = 0;
+};
+
 // The printer name scan: reads statements until the name is settled (a
 // *NickName) or the text ends, following *Include lines in place, with the
 // same files and rules as the full parse.
@@ -500,22 +538,16 @@ private:
 };
 
 bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int depth) {
-    std::string buf;
-    std::size_t filled = 0, pos = 0, chunk = 8192;
+    ReadBuffer buf;
+    std::size_t pos = 0, chunk = 8192;
     bool eof = false;
     for (;;) {
         if (!eof) {
             // Drop what has been read, keep the unfinished statement.
-            buf.erase(0, pos);
-            filled -= pos;
+            eof = !buf.refill(file, pos, chunk);
             pos = 0;
-            if (buf.size() < filled + chunk)
-                buf.resize(filled + chunk);
-            std::size_t n = file.read(buf.data() + filled, buf.size() - filled);
-            eof = n == 0;
-            filled += n;
         }
-        std::string_view view(buf.data(), filled);
+        std::string_view view = buf.view();
         ppd::Statement st;
         ppd::LexResult r;
         while ((r = ppd::nextStatement(view, pos, st, eof)) == ppd::LexResult::Statement)
@@ -527,7 +559,7 @@ bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int dept
             return false;
         // A long quoted value is still open: read at least as much again as
         // is pending, so that it is not scanned anew for every small chunk.
-        chunk = std::max<std::size_t>(8192, filled - pos);
+        chunk = std::max<std::size_t>(8192, view.size() - pos);
     }
 }
 

@@ -32,16 +32,17 @@ std::size_t SourceFile::read(char* to, std::size_t n) {
     return static_cast<std::size_t>(got);
 }
 
-void SourceFile::readAll(std::string& out) {
-    out.resize(m_nSize);
+std::size_t SourceFile::readAll(std::unique_ptr<char[]>& out) {
+    // Not a std::string: its resize would first fill every byte with zero.
+    out.reset(new char[m_nSize + 1]);
     std::size_t got = 0;
     while (got < m_nSize) {
-        std::size_t n = read(out.data() + got, m_nSize - got);
+        std::size_t n = read(out.get() + got, m_nSize - got);
         if (n == 0)
             break;
         got += n;
     }
-    out.resize(got);
+    return got;
 }
 
 // ---------------------------------------------------------------------------

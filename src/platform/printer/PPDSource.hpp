@@ -3,6 +3,7 @@
 #include "platform/printer/PPDLexer.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -36,8 +37,9 @@ public:
     std::size_t size() const { return m_nSize; }
     // Reads up to n bytes into to; 0 at the end or on an error.
     std::size_t read(char* to, std::size_t n);
-    // Reads the whole file (size() bytes at most) into out.
-    void readAll(std::string& out);
+    // Reads the whole file (size() bytes at most) into a new buffer, left
+    // uninitialised beyond what was read; answers the bytes read.
+    std::size_t readAll(std::unique_ptr<char[]>& out);
 
 private:
     friend class SourceSet;
