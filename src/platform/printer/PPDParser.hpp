@@ -12,7 +12,8 @@
 // version 4.3). A PPDParser holds one parsed file: every main keyword in file
 // order as a PPDKey, each with its choices (PPDValue) in file order. Parsing
 // never fails hard: a malformed file gives a parser with whatever could be
-// read, an unreadable file (or one that is not a PPD at all) gives none.
+// read, an unreadable file (or one that is not a PPD at all, or one larger
+// than 64 MiB) gives none.
 //
 // Sizes are PostScript points (1/72 inch), rounded to whole points.
 
