@@ -1,5 +1,7 @@
 #include "support/PrivateCups.hpp"
 
+#include "support/TestDirs.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -232,10 +234,13 @@ int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& ou
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Queues get the tests' own printer description with -P: a driver named with
+// -m is made by the scheduler's driver helper, which needs driver packages a
+// bare system does not have.
 bool PrivateCups::AddQueue(const std::string& name, std::string& error) {
     std::string output;
-    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-m",
-                        "drv:///sample.drv/generic.ppd"},
+    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-P",
+                        KestrelTestData() + "/queues/generic.ppd"},
                        output);
     if (rc != 0) {
         error = "lpadmin -p " + name + " failed (" + std::to_string(rc) + "): " + output;
