@@ -95,7 +95,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
     for (int i = 0; i < 300 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(out)) << s_cups->ErrorLog();
-    EXPECT_GT(std::filesystem::file_size(out), 0u);
+    EXPECT_GT(std::filesystem::file_size(out), 0u) << s_cups->ErrorLog();
 }
 
 TEST_F(SystemQueuesTest, BsdListingsWhenTheConfiguredCommandFails) {
