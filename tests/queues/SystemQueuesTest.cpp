@@ -85,6 +85,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
                                                              {"ink_jet-2", "lp -d ink_jet-2"}}));
 
     // The discovered command prints on the queue.
+    if (std::string why; !s_cups->FiltersCanRun(why)) GTEST_SKIP() << "cannot print on this system: " << why;
     m_profile->SetGroup("ports");
     String command = m_profile->ReadKey("laser1") + " -t kestrel-test >/dev/null";
     std::string job = m_dir + "/job.txt";

@@ -7,7 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -232,6 +235,39 @@ int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& ou
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool PrivateCups::FiltersCanRun(std::string& why) const {
+    constexpr const char* FilterDir = "/usr/lib/cups/filter";
+    // Without root the scheduler runs the filters as the tests' own user.
+    if (::geteuid() != 0) return true;
+    const passwd* lp = ::getpwnam("lp");
+    if (!lp) {
+        why = "there is no user lp to run the scheduler's filters";
+        return false;
+    }
+    const uid_t uid = lp->pw_uid;
+    const gid_t gid = lp->pw_gid;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        why = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(::access(FilterDir, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    struct stat root {};
+    ::stat("/", &root);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(root.st_mode & 07777));
+    why = std::string("user lp, who runs the scheduler's filters, cannot enter ") + FilterDir +
+          " (the root directory has mode " + mode + ")";
+    return false;
 }
 
 // Queues get the tests' own printer description with -P: a driver named with
