@@ -6,8 +6,10 @@
 #include "platform/toolkit/MessBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,8 +69,12 @@ bool pictureDirectoryExists(const std::string& file) {
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0) {
-        std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: the directory %s does not exist\n",
-                     file.c_str(), dir.c_str());
+        if (errno == ENOENT)
+            std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: the directory %s does not exist\n",
+                         file.c_str(), dir.c_str());
+        else
+            std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: %s: %s\n", file.c_str(), dir.c_str(),
+                         std::strerror(errno));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
