@@ -87,7 +87,10 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
 TEST_F(AdminProgramTest, WithADisplayPictureSavesThePictureInsteadOfRunningTheDialog) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/xvfb-run")) << "the private X server (xvfb) is not installed";
     const std::string picture = dir.file("admin.png");
-    const ProgramRun r = run("", "--picture " + ShellQuote(picture).str(),
+    // Under the leak checker, what the display's libraries keep is theirs.
+    const std::string suppressions = testfiles::sourceDir() + "/tests/data/sanitizer/display-libraries.supp";
+    const ProgramRun r = run("LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"" + ShellQuote(suppressions).str(),
+                             "--picture " + ShellQuote(picture).str(),
                              "timeout 60 xvfb-run -a -s '-nolisten tcp -screen 0 1024x768x24'");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("no display"), std::string::npos) << r.output;
