@@ -7,8 +7,10 @@
 #include "platform/toolkit/MessBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +73,32 @@ bool closeDialog(XpDialog* dialog) {
     return false;
 }
 
-int saveOffscreenPicture(bool advanced, const char* pictureFile) {
+// A picture file can be made only in a directory that exists: a mistyped
+// path is refused with the reason rather than created.
+bool pictureDirectoryExists(const std::string& file) {
+    const std::string::size_type slash = file.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: the directory %s does not exist\n",
+                         file.c_str(), dir.c_str());
+        else
+            std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: %s: %s\n", file.c_str(), dir.c_str(),
+                         std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: %s is not a directory\n", file.c_str(),
+                     dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Builds the dialog without running it and saves its picture; with
+// onScreen false it says that there is no display to show it on.
+int savePicture(bool advanced, const char* pictureFile, bool onScreen) {
     // Built without the presenter, so that its questions go to the console.
     Presenter* presenter = Application::GetPresenter();
     ConsoleAnswers answers;
@@ -88,7 +115,9 @@ int saveOffscreenPicture(bool advanced, const char* pictureFile) {
         std::fprintf(stderr, "kestrel-admin: found no place to save the dialog's picture\n");
     else
         saved = kestrel::qt::SaveWindowPicture(*dialog, String(path));
-    if (saved)
+    if (saved && onScreen)
+        std::printf("The administration dialog's picture is in\n  %s\n", path.c_str());
+    else if (saved)
         std::printf("The administration dialog cannot be shown without a display; its picture is in\n  %s\n",
                     path.c_str());
     // Closing the dialog writes the printer-defaults file, as after a run;
@@ -104,6 +133,8 @@ int saveOffscreenPicture(bool advanced, const char* pictureFile) {
 }  // namespace
 
 int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFile) {
+    const bool pictureAsked = pictureFile && *pictureFile;
+    if (pictureAsked && !pictureDirectoryExists(pictureFile)) return 1;
     choosePlatform();
     GetLanguage();
     if (!kestrel::qt::InstallPresenter(argc, argv)) {
@@ -114,7 +145,9 @@ int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFil
     if (kestrel::qt::IsOffscreen()) {
         if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
             std::fprintf(stderr, "kestrel-admin: the display cannot be opened\n");
-        status = saveOffscreenPicture(advanced, pictureFile);
+        status = savePicture(advanced, pictureFile, false);
+    } else if (pictureAsked) {
+        status = savePicture(advanced, pictureFile, true);
     } else {
         XpDialog* dialog = XpDialog::Create(nullptr, advanced);
         dialog->Execute();

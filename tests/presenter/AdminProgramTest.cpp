@@ -21,11 +21,12 @@ struct ProgramRun {
 };
 
 // Runs the program with the test's XPPATH and HOME, no display, and the
-// extra environment settings and arguments given (already shell words).
-ProgramRun run(const std::string& settings, const std::string& arguments) {
+// extra environment settings and arguments given (already shell words);
+// launcher, when given, starts the program (and may give it a display).
+ProgramRun run(const std::string& settings, const std::string& arguments, const std::string& launcher = "") {
     const std::string exe = testfiles::buildDir() + "/programs/kestrel-admin";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + settings + " " +
-                                String(exe).GetBuffer() + " " + arguments + " 2>&1";
+                                launcher + " " + String(exe).GetBuffer() + " " + arguments + " 2>&1";
     ProgramRun r;
     std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
@@ -68,6 +69,7 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
         {"", "--picture ", dir.file("shots/admin.png")},
         {"XDG_RUNTIME_DIR=", "", dir.file("kestrel-admin.png")},  // the default place
     };
+    std::filesystem::create_directories(dir.file("shots"));
     for (const auto& c : cases) {
         const std::string settings = std::string(c.settings) + (*c.settings ? ShellQuote(dir.path().string()).str() : "");
         const std::string arguments = *c.arguments ? std::string(c.arguments) + ShellQuote(c.picture).str() : "";
@@ -104,6 +106,47 @@ TEST_F(AdminProgramTest, ASaveThatFailsIsReportedAndEndsTheProgramWithFailure) {
     EXPECT_NE(r.output.find(systemProfile()), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("locked"), std::string::npos) << r.output;
     EXPECT_EQ(testfiles::readFile(systemProfile()), text);
+}
+
+// With a display, --picture saves the picture and does not run the dialog
+// (which would wait for a user nobody plays here: the run would be cut off).
+TEST_F(AdminProgramTest, WithADisplayPictureSavesThePictureInsteadOfRunningTheDialog) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/xvfb-run")) << "the private X server (xvfb) is not installed";
+    const std::string picture = dir.file("admin.png");
+    // Under the leak checker, what the display's libraries keep is theirs.
+    const std::string suppressions = testfiles::sourceDir() + "/tests/data/sanitizer/display-libraries.supp";
+    const ProgramRun r = run("LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"" + ShellQuote(suppressions).str(),
+                             "--picture " + ShellQuote(picture).str(),
+                             "timeout 60 xvfb-run -a -s '-nolisten tcp -screen 0 1024x768x24'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(picture), std::string::npos) << r.output;
+    const QImage image(QString::fromStdString(picture));
+    EXPECT_GT(image.width(), 300) << r.output;
+    EXPECT_GT(image.height(), 200) << r.output;
+}
+
+// A picture file in a directory that does not exist (or under a file) is
+// refused with the reason before anything is done: no directory is made and
+// the profile is not touched.
+TEST_F(AdminProgramTest, APictureInAMissingDirectoryIsRefused) {
+    testfiles::writeFile(dir.file("plain"), "x");
+    const std::string before = testfiles::readFile(systemProfile());
+    const struct {
+        const char* what;
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {"missing directory", dir.file("missing/deeper/admin.png"), dir.file("missing/deeper") + " does not exist"},
+        {"file as directory", dir.file("plain/admin.png"), dir.file("plain") + " is not a directory"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = run("", "--picture " + ShellQuote(c.file).str());
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.what << ": " << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_EQ(testfiles::readFile(systemProfile()), before);
 }
 
 }  // namespace

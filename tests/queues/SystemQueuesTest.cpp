@@ -86,6 +86,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
                                                              {"ink_jet-2", "lp -d ink_jet-2"}}));
 
     // The discovered command prints on the queue.
+    if (std::string why; !s_cups->FiltersCanRun(why)) GTEST_SKIP() << "cannot print on this system: " << why;
     m_profile->SetGroup("ports");
     String command = m_profile->ReadKey("laser1") + " -t kestrel-test >/dev/null";
     std::string job = m_dir + "/job.txt";
@@ -96,7 +97,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
     for (int i = 0; i < 300 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(out)) << s_cups->ErrorLog();
-    EXPECT_GT(std::filesystem::file_size(out), 0u);
+    EXPECT_GT(std::filesystem::file_size(out), 0u) << s_cups->ErrorLog();
 }
 
 TEST_F(SystemQueuesTest, BsdListingsWhenTheConfiguredCommandFails) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <regex>
+#include <ostream>
 
 
 TEST_F(RegistryTest, CatalogueListsTheDriverFilesUnderTheirPrinterNames) {
@@ -166,6 +167,8 @@ struct DriverRemoval {
     bool removed;
     Texts printersLeft;
 };
+// Test names and failure messages show the row's driver and answer.
+void PrintTo(const DriverRemoval& c, std::ostream* os) { *os << c.driver << ", answered " << (c.answer ? "yes" : "no"); }
 
 class DriverRemovalTest : public RegistryTest, public testing::WithParamInterface<DriverRemoval> {};
 

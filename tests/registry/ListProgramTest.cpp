@@ -88,3 +88,33 @@ TEST(ListProgram, ABadXppathIsNamedForWhatItIs) {
         EXPECT_EQ(r.out.find("Xpdefaults/Xpdefaults"), std::string::npos) << c.what << ": " << r.out;
     }
 }
+
+// Printers with the same driver and port as an earlier one are listed all the
+// same, each marked with the printer it repeats; the file is not changed.
+TEST(ListProgram, ListsDuplicatePrintersAndMarksThem) {
+    std::string exe = program();
+    if (!std::filesystem::exists(exe)) GTEST_SKIP() << "kestrel-admin is not built";
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("xprinter"));
+    std::filesystem::create_directories(dir.file("home"));
+    // Copy is the default printer and repeats Laser; Again repeats Laser too;
+    // Other has Laser's driver on another port.
+    const std::string profile = "[windows]\ndevice=Copy,KESTREL_LASER PostScript,lp0\n"
+                                "[devices]\nLaser=KESTREL_LASER PostScript,lp0\n"
+                                "Other=KESTREL_LASER PostScript,lp1\n"
+                                "Copy=KESTREL_LASER PostScript,lp0\n"
+                                "Again=KESTREL_LASER PostScript,lp0\n"
+                                "[ports]\nlp0=lp -d lp0\nlp1=lp -d lp1\n";
+    writeFile(dir.file("xprinter/Xpdefaults"), profile);
+
+    ProgramRun r = run("XPPATH='" + dir.file("xprinter") + "' HOME='" + dir.file("home") + "' '" + exe + "' --list");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Printers:\n"
+                         "  Laser : lp0 (lp -d lp0)\n"
+                         "  Other : lp1 (lp -d lp1)\n"
+                         "  Copy : lp0 (lp -d lp0) [duplicate of Laser]\n"
+                         "  Again : lp0 (lp -d lp0) [duplicate of Laser]\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("xprinter/Xpdefaults")), profile);
+}

@@ -48,6 +48,8 @@ struct Redundancy {
     Interactions expected;
     Texts left;
 };
+// Test names and failure messages show the row's description.
+void PrintTo(const Redundancy& c, std::ostream* os) { *os << c.what; }
 
 class RedundancyTest : public RegistryTest, public testing::WithParamInterface<Redundancy> {};
 
@@ -146,6 +148,7 @@ struct Rename {
     Texts lines;
     const char* windowsDevice;
 };
+void PrintTo(const Rename& c, std::ostream* os) { *os << c.what; }
 
 class RenameTest : public RegistryTest, public testing::WithParamInterface<Rename> {};
 

@@ -1,13 +1,17 @@
 #include "support/PrivateCups.hpp"
 
 #include "platform/osl/Process.hpp"
+#include "support/TestDirs.hpp"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -199,10 +203,46 @@ int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& ou
     return run.ending == ProcessResult::Ending::Exited ? run.exitCode : -1;
 }
 
+bool PrivateCups::FiltersCanRun(std::string& why) const {
+    constexpr const char* FilterDir = "/usr/lib/cups/filter";
+    // Without root the scheduler runs the filters as the tests' own user.
+    if (::geteuid() != 0) return true;
+    const passwd* lp = ::getpwnam("lp");
+    if (!lp) {
+        why = "there is no user lp to run the scheduler's filters";
+        return false;
+    }
+    const uid_t uid = lp->pw_uid;
+    const gid_t gid = lp->pw_gid;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        why = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(::access(FilterDir, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    struct stat root {};
+    ::stat("/", &root);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(root.st_mode & 07777));
+    why = std::string("user lp, who runs the scheduler's filters, cannot enter ") + FilterDir +
+          " (the root directory has mode " + mode + ")";
+    return false;
+}
+
+// Queues get the tests' own printer description with -P: a driver named with
+// -m is made by the scheduler's driver helper, which needs driver packages a
+// bare system does not have.
 bool PrivateCups::AddQueue(const std::string& name, std::string& error) {
     std::string output;
-    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-m",
-                        "drv:///sample.drv/generic.ppd"},
+    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-P",
+                        KestrelTestData() + "/queues/generic.ppd"},
                        output);
     if (rc != 0) {
         error = "lpadmin -p " + name + " failed (" + std::to_string(rc) + "): " + output;
