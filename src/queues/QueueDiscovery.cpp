@@ -162,15 +162,15 @@ std::optional<String> QueueDiscovery::MakePrintCommand(const String& printComman
 
 void QueueDiscovery::Run() {
     ListingProcedure used;
-    ListingOutcome outcome;
+    m_attempts.clear();
     for (const ListingProcedure& procedure : ProcedureOrder()) {
         used = procedure;
-        outcome = m_runner(procedure);
-        if (outcome.succeeded) break;
+        m_attempts.push_back({procedure.command, m_runner(procedure)});
+        if (m_attempts.back().outcome.succeeded) break;
     }
 
     m_profile.SetGroup(PortsGroup);
-    for (const String& line : outcome.lines) {
+    for (const String& line : m_attempts.back().outcome.lines) {
         std::optional<String> name = FindQueueName(line, used);
         if (!name) continue;
         if (!m_profile.ReadKey(*name).IsEmpty()) continue;

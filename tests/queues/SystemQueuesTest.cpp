@@ -2,6 +2,7 @@
 // listing programs and their real output.
 #include "queues/ListingCommand.hpp"
 #include "queues/QueueDiscovery.hpp"
+#include "support/CapturedStderr.hpp"
 #include "support/PrivateCups.hpp"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,30 @@ TEST_F(SystemQueuesTest, NothingIsFoundWhenNoSchedulerAnswers) {
 
     EXPECT_EQ(commands, (std::vector<std::string>{"lpstat -v", "/usr/sbin/lpc status"}));
     EXPECT_TRUE(ports().empty());
+}
+
+// The listers' own complaints do not reach the terminal: lpstat's stays
+// with the outcome of its run, where the caller can show it.
+TEST_F(SystemQueuesTest, ListersComplaintsStayWithTheirOutcome) {
+    const char* server = std::getenv("CUPS_SERVER");
+    std::string saved = server ? server : "";
+    ::setenv("CUPS_SERVER", (m_dir + "/nobody.sock").c_str(), 1);
+    QueueDiscovery discovery(*m_profile);
+    CapturedStderr terminal;
+    ASSERT_TRUE(terminal.IsCapturing());
+    discovery.Run();
+    const std::string printed = terminal.Text();
+    ::setenv("CUPS_SERVER", saved.c_str(), 1);
+
+    EXPECT_EQ(printed, "");
+    const auto& attempts = discovery.Attempts();
+    ASSERT_EQ(attempts.size(), 2u);  // lpc lists nothing, with status 0
+    EXPECT_EQ(attempts[0].command.str(), "lpstat -v");
+    EXPECT_FALSE(attempts[0].outcome.succeeded);
+    EXPECT_EQ(attempts[0].outcome.errors.str(), "lpstat: Scheduler is not running.\n");
+    EXPECT_EQ(attempts[0].outcome.ending.str(), "exited with status 1");
+    EXPECT_EQ(attempts[1].command.str(), "/usr/sbin/lpc status");
+    EXPECT_TRUE(attempts[1].outcome.succeeded);
 }
 
 }  // namespace

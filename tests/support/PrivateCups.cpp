@@ -1,5 +1,7 @@
 #include "support/PrivateCups.hpp"
 
+#include "platform/osl/Process.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,11 +19,11 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* Cupsd = "/usr/sbin/cupsd";
+// More than any client command of the tests prints.
+constexpr std::size_t ClientOutputLimit = 16 * 1024 * 1024;
 
 bool writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
@@ -187,49 +189,14 @@ std::string PrivateCups::ErrorLog() const {
 }
 
 int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& output) const {
-    output.clear();
-    if (argv.empty()) return -1;
-    // Arguments and environment are made before the fork: the child of a
-    // process that may have other threads only calls what is safe there.
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const std::string server = "CUPS_SERVER=" + m_socket;
-    std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "CUPS_SERVER=", 12) != 0) env.push_back(*e);
-    env.push_back(const_cast<char*>(server.c_str()));
-    env.push_back(nullptr);
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::dup2(fds[1], 2);
-        ::execvpe(args[0], args.data(), env.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fds[0], buffer, sizeof buffer)) != 0) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ProcessResult run = Process::Program(argv)
+                            .SetEnv("CUPS_SERVER", m_socket)
+                            .Output(ProcessStream::Capture(ClientOutputLimit))
+                            .Error(ProcessStream::IntoOutput())
+                            .Run();
+    output = std::move(run.output);
+    if (run.ending == ProcessResult::Ending::NotStarted) output = run.Describe();
+    return run.ending == ProcessResult::Ending::Exited ? run.exitCode : -1;
 }
 
 bool PrivateCups::AddQueue(const std::string& name, std::string& error) {
