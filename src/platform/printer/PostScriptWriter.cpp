@@ -34,9 +34,9 @@ constexpr const char* FontSetup =
     "  currentdict\n"
     "end /KsHelvetica exch definefont pop\n";
 
-std::string number(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+std::string number(double value, int decimals = 2) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     std::string text = buffer;
     // "12.50" -> "12.5", "3.00" -> "3"
     while (!text.empty() && text.back() == '0') text.pop_back();
@@ -137,7 +137,7 @@ void PostScriptWriter::StartPage() {
     m_body += "%%Page: " + n + " " + n + "\n%%BeginPageSetup\nsave KsDict begin\n";
     // User space: hundredths of a millimetre from the imageable area's
     // top-left corner, y growing downwards.
-    const std::string k = number(PointsPerMM100);
+    const std::string k = number(PointsPerMM100, 8);
     if (m_paper.landscape)
         m_body += number(m_paper.left) + " " + number(m_paper.bottom) + " translate [0 " + k + " " + k +
                   " 0 0 0] concat\n";
