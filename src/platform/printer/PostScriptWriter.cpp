@@ -26,11 +26,16 @@ constexpr const char* Prolog =
     "end\n";
 
 // The standard font every PostScript printer has, with the ISO Latin 1
-// characters the texts are written in.
+// characters the texts are written in. PostScript's ISOLatin1Encoding puts
+// a curly quote, a minus and an opening quote on the apostrophe, the
+// hyphen and the grave accent; a print command such as "lp -d 'x'" must
+// show the characters it is made of.
 constexpr const char* FontSetup =
+    "/KsEncoding ISOLatin1Encoding 256 array copy\n"
+    "  dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put def\n"
     "/Helvetica findfont dup length dict begin\n"
     "  { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
-    "  /Encoding ISOLatin1Encoding def\n"
+    "  /Encoding KsEncoding def\n"
     "  currentdict\n"
     "end /KsHelvetica exch definefont pop\n";
 
