@@ -38,9 +38,11 @@ protected:
                                  "Failing=KESTREL_LASER PostScript,failing\n"
                                  "Slow=KESTREL_LASER PostScript,slow\n"
                                  "Unconnected=KESTREL_LASER PostScript,nowhere\n"
+                                 "Turned=KESTREL_LASER PostScript,turned\n"
                                  "[ports]\n"
                                  "file=cat > '" + job() + "'\n"
                                  "level2=cat > '" + job() + "'\n"
+                                 "turned=cat > '" + job() + "'\n"
                                  "failing=cat >/dev/null; echo no paper >&2; exit 3\n"
                                  "slow=sleep 30\n"
                                  "[KESTREL_OFFICE,PostScript,file]\n"
@@ -48,6 +50,8 @@ protected:
                                  "InputSlot=2\n"
                                  "Paper=Letter\n"
                                  "PPD_PageSize=Letter\n"
+                                 "[KESTREL_LASER,PostScript,turned]\n"
+                                 "Orientation=Landscape\n"
                                  "[KESTREL_COLOR,PostScript,level2]\n"
                                  "PSLevel=2\n");
     }
@@ -155,6 +159,29 @@ TEST_F(PrinterTest, OutputSizeIsTheImageableAreaOfTheSetupsPaper) {
     // Office: Letter from its setup group, imageable 14 14 598 778.
     Printer office{String("Office")};
     EXPECT_EQ(office.GetOutputSizePixel(), (Size{(598 - 14) * 600 / 72, (778 - 14) * 600 / 72}));
+}
+
+TEST_F(PrinterTest, ALandscapePageLiesAcrossTheSheet) {
+    Printer turned{String("Turned")};
+    Printer laser{String("Laser")};
+    EXPECT_EQ(turned.GetOutputSizePixel(), (Size{laser.GetOutputSizePixel().Height, laser.GetOutputSizePixel().Width}));
+    // A block in the page's top-left corner and one at its right edge.
+    const Size size = turned.GetOutputSize();
+    ASSERT_TRUE(print(turned, [&](PageOutput& page) {
+        page.SetFillColor(COL_BLACK);
+        page.DrawRect(Rectangle(Point{0, 0}, Size{2000, 1000}));
+        page.DrawRect(Rectangle(Point{size.Width - 1000, size.Height / 2}, Size{1000, 1000}));
+    }));
+    EXPECT_NE(testfiles::readFile(job()).find("%%Orientation: Landscape\n"), std::string::npos);
+    const RenderedPage page = RenderPostScript(job(), dir.file("turned.png"), 72);
+    ASSERT_TRUE(page.error.empty()) << page.error;
+    ASSERT_EQ(page.image.width, 595) << "the sheet stays portrait";
+    // The page's top-left corner is the sheet's bottom-left corner (12
+    // points in), its x runs up the sheet and its y to the right.
+    EXPECT_EQ(page.AtPoints(12 + 14, 842 - 12 - 28), 0x000000u);
+    EXPECT_EQ(page.AtPoints(12 + 14, 842 - 12 - 70), 0xFFFFFFu) << "beyond the block's width";
+    EXPECT_EQ(page.AtPoints(12 + 34, 842 - 12 - 28), 0xFFFFFFu) << "beyond the block's height";
+    EXPECT_EQ(page.AtPoints(12 + size.Height / 2 * 72.0 / 2540 + 14, 12 + 14), 0x000000u) << "the right edge is at the top";
 }
 
 TEST_F(PrinterTest, DocumentCarriesTheCommentsAndTheSetupsFeatureCode) {
