@@ -176,16 +176,17 @@ bool Printer::EndJob() {
         m_result = ProcessResult{};
         m_eventId = 0;
     }
-    m_job = std::thread([this] { runJob(); });
+    // The thread gets its own copies of what the caller may change.
+    m_job = std::thread([this, command = m_command.str(), limit = m_timeLimit] { runJob(command, limit); });
     return true;
 }
 
-void Printer::runJob() {
-    ProcessResult result = Process::ShellLine(m_command.str())
+void Printer::runJob(const std::string& command, std::chrono::milliseconds limit) {
+    ProcessResult result = Process::ShellLine(command)
                                .Input(ProcessInput::Buffer(m_document))
                                .Output(ProcessStream::Capture(CommandOutputLimit))
                                .Error(ProcessStream::IntoOutput())
-                               .TimeLimit(m_timeLimit)
+                               .TimeLimit(limit)
                                .Run();
     std::lock_guard lock(m_mutex);
     m_result = std::move(result);

@@ -94,8 +94,9 @@ public:
     void DrawLine(Point from, Point to, const LineInfo& info) override;
 
 private:
-    // Runs on the job's thread.
-    void runJob();
+    // Runs on the job's thread; reads m_document, which stays as it is
+    // until the next job starts.
+    void runJob(const std::string& command, std::chrono::milliseconds limit);
     void setUpWriter(PostScriptWriter& writer) const;
 
     String m_name;
@@ -120,7 +121,7 @@ private:
     std::optional<Color> m_fill;
 
     std::string m_document;
-    std::thread m_job;
+    std::thread m_job;           // the running (or last) job's hand-over
     mutable std::mutex m_mutex;  // guards the fields below
     bool m_running = false;
     bool m_ended = false;
