@@ -83,6 +83,18 @@ TEST_F(DefaultsFetchTest, PrivateCopyThatCannotBeMadeLeavesNoFileAndTheSystemPro
     }
 }
 
+TEST_F(DefaultsFetchTest, ProfileInUseThatCannotBeReadIsError1016AndLeavesNoCopy) {
+    // A directory in the profile's place: it opens, but reading fails.
+    std::filesystem::remove(profilePath());
+    std::filesystem::create_directories(profilePath());
+    SetUp();
+    EXPECT_FALSE(fetch());
+    ASSERT_EQ(owner.log.size(), 1u);
+    EXPECT_EQ(owner.log[0], (Interaction{Interaction::Error, 1016, 1032, {String(profilePath())}, false}));
+    EXPECT_FALSE(std::filesystem::exists(privatePath()));
+    EXPECT_FALSE(XpDefaults::s_bPrivate);
+}
+
 // The private profile in use, and the installation's profile beside it.
 class MergeTest : public DefaultsFetchTest {
 protected:
