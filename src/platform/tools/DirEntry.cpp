@@ -222,6 +222,23 @@ DirEntry DirEntry::TempName(const DirEntry* inDir) {
     }
 }
 
+int DirEntry::CreateTempFile(DirEntry& path, UniqueFd& file, const String& extension, const DirEntry* inDir) {
+    String dir;
+    if (inDir) {
+        dir = inDir->m_path;
+    } else {
+        const char* t = std::getenv("TMPDIR");
+        dir = (t && *t) ? String(t) : String("/tmp");
+    }
+    String suffix = extension.IsEmpty() ? String() : "." + extension;
+    std::string name = (dir + "/kstXXXXXX" + suffix).str();
+    int fd = ::mkostemps(name.data(), static_cast<int>(suffix.Len()), O_CLOEXEC);
+    if (fd < 0) return errno;
+    file.Reset(fd);
+    path = DirEntry(String(name));
+    return 0;
+}
+
 DirEntry DirEntry::CurrentDir() {
     std::vector<char> buf(4096);
     if (!getcwd(buf.data(), buf.size())) return DirEntry(String("."));
