@@ -7,6 +7,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <regex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +84,21 @@ std::string spoolerUnusable() {
                               .Output(ProcessStream::Discard())
                               .Run();
     if (!found.Succeeded()) return "the fax spooler (package mgetty-fax) is not installed; scripts/setup.sh installs it";
+    // The helper runs as user uucp. Where the system's own files cannot be
+    // reached by other users than root (a chroot in a private directory, its
+    // root directory of mode 0700), it cannot even load its libraries.
+    ProcessResult helper = Process::Program({"/usr/lib/mgetty-fax/faxq-helper"})
+                               .Output(ProcessStream::Discard())
+                               .Error(ProcessStream::Capture())
+                               .Run();
+    if (helper.ending != ProcessResult::Ending::Exited ||
+        helper.error.find("error while loading shared libraries") != std::string::npos) {
+        struct stat root {};
+        bool closedRoot = ::stat("/", &root) == 0 && (root.st_mode & S_IXOTH) == 0;
+        return "the spooler's helper /usr/lib/mgetty-fax/faxq-helper, which runs as user uucp, cannot start (" +
+               (helper.error.empty() ? helper.Describe() : helper.error.substr(0, helper.error.find('\n'))) +
+               ")" + (closedRoot ? "; the root directory is closed to all users but root" : "");
+    }
     if (::geteuid() == 0) return "";
     const passwd* pw = ::getpwuid(::geteuid());
     const std::string me = pw ? pw->pw_name : "";
