@@ -116,6 +116,10 @@ PPDImportDialog::PPDImportDialog(Window* parent, const String& configDirectory)
     m_aCancelBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
     m_aSearchBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
     m_aPathBox.SetSelectHdl(LINK(this, PPDImportDialog, SelectHdl));
+    // The keys go from the source directory down to the drivers and on to
+    // the buttons, as the dialog reads; it opens on the drivers found.
+    SetTabOrder({&m_aPathBox, &m_aSearchBtn, &m_aDriverLB, &m_aOKBtn, &m_aCancelBtn});
+    m_aDriverLB.GrabFocus();
 
     String last = readLastPath();
     if (last.IsEmpty()) last = firstSourceDirectory();

@@ -13,6 +13,11 @@ QueryString::QueryString(Window* pParent, String& rLabel, String& rReturnValue)
     m_aOKButton.SetClickHdl(LINK(this, QueryString, ClickBtnHdl));
     m_aFixedText.SetText(rLabel);
     m_aEdit.SetText(m_rReturnValue);
+    // The field opens focused with its text selected: typing replaces the
+    // old text, the arrow keys keep it for editing.
+    m_aEdit.SelectAll();
+    m_aEdit.GrabFocus();
+    SetTabOrder({&m_aEdit, &m_aOKButton, &m_aCancelButton});
     FreeResource();
 }
 

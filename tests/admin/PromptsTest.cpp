@@ -48,9 +48,27 @@ TEST(QueryString, ReturnInTheFieldAccepts) {
     String label("Name"), value("a");
     QueryString dlg(nullptr, label, value);
     ScriptedUser user;
-    user.onDialog<QueryString>([](QueryString& q) { q.GetEdit().TypeText("b\n"); });
+    user.onDialog<QueryString>([](QueryString& q) {
+        // The old text opens selected: typing replaces it.
+        EXPECT_TRUE(q.GetEdit().HasFocus());
+        q.GetEdit().TypeText("b");
+        // Once it is gone, typing appends.
+        q.GetEdit().TypeText("c\n");
+    });
     EXPECT_EQ(dlg.Execute(), 1);
-    EXPECT_EQ(value, "ab");
+    EXPECT_EQ(value, "bc");
+}
+
+TEST(QueryString, AnArrowKeyKeepsTheOldTextForEditing) {
+    String label("Name"), value("laser");
+    QueryString dlg(nullptr, label, value);
+    ScriptedUser user;
+    user.onDialog<QueryString>([](QueryString& q) {
+        q.GetEdit().TypeKey(0, KEY_END);
+        q.GetEdit().TypeText("2\n");
+    });
+    EXPECT_EQ(dlg.Execute(), 1);
+    EXPECT_EQ(value, "laser2");
 }
 
 TEST(AreYouSure, AsksTheTextWithNoPreselectedAndOnlyNoRefuses) {

@@ -4,6 +4,7 @@
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/Presenter.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 Dialog::Dialog(WindowType type, Window* parent, WinBits style) : Window(type, parent, style) {}
@@ -59,6 +60,63 @@ void Dialog::Show(bool visible) {
         if (Presenter* p = Application::GetPresenter()) p->ShowModeless(*this, visible);
 }
 
+namespace {
+
+bool IsInputType(WindowType type) {
+    switch (type) {
+    case WindowType::Edit:
+    case WindowType::ListBox:
+    case WindowType::MultiListBox:
+    case WindowType::ComboBox:
+    case WindowType::NumericField:
+    case WindowType::NumericBox:
+    case WindowType::MetricField:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsMessBoxType(WindowType type) {
+    return type == WindowType::MessBox || type == WindowType::ErrorBox || type == WindowType::WarningBox ||
+           type == WindowType::InfoBox || type == WindowType::QueryBox;
+}
+
+// The controls inside the window in build order, depth first; windows of
+// their own (dialogs, message boxes) are not part of it.
+void CollectControls(const Window& window, std::vector<Window*>& out) {
+    for (Window* child : window.GetChildren()) {
+        if (child->IsDialog() || IsMessBoxType(child->GetType())) continue;
+        out.push_back(child);
+        CollectControls(*child, out);
+    }
+}
+
+bool HasFocusInside(const Window& window) {
+    for (const Window* child : window.GetChildren())
+        if (!child->IsDialog() && (child->HasFocus() || HasFocusInside(*child))) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<Window*> Dialog::GetControlsInTabOrder() const {
+    std::vector<Window*> built;
+    CollectControls(*this, built);
+    std::vector<Window*> ordered;
+    for (Window* w : m_tabOrder)
+        if (std::find(built.begin(), built.end(), w) != built.end()) ordered.push_back(w);
+    for (Window* w : built)
+        if (std::find(m_tabOrder.begin(), m_tabOrder.end(), w) == m_tabOrder.end()) ordered.push_back(w);
+    return ordered;
+}
+
+Window* Dialog::GetFirstInputControl() const {
+    for (Window* w : GetControlsInTabOrder())
+        if (IsInputType(w->GetType()) && w->IsEnabled() && w->IsReallyVisible()) return w;
+    return nullptr;
+}
+
 void Dialog::ImplStartExecute() {
     m_inExecute = true;
     m_ended = false;
@@ -81,6 +139,8 @@ short ModalDialog::Execute() {
         return RET_CANCEL;
     }
     ImplStartExecute();
+    if (!HasFocusInside(*this))
+        if (Window* first = GetFirstInputControl()) first->GrabFocus();
     short answer = RET_CANCEL;
     if (Presenter* p = Application::GetPresenter()) {
         answer = p->ExecuteModal(*this);

@@ -28,6 +28,18 @@ public:
     void KeyInput(const KeyEvent& event) override;
     void Show(bool visible = true) override;
 
+    // The keyboard's tab order: these controls first, in this order, then
+    // the others in the order they were built (the order when none is set).
+    // The controls are the dialog's own and must live as long as it.
+    void SetTabOrder(std::vector<Window*> order) { m_tabOrder = std::move(order); }
+    const std::vector<Window*>& GetTabOrder() const { return m_tabOrder; }
+    // Every control of the dialog (pages' controls included) in tab order.
+    std::vector<Window*> GetControlsInTabOrder() const;
+    // The control a person types into first: the first enabled, visible
+    // field or list in tab order; null when there is none. A modal run that
+    // starts with nothing in the dialog focused gives it the focus.
+    Window* GetFirstInputControl() const;
+
 protected:
     Dialog(WindowType type, Window* parent, WinBits style);
     Dialog(WindowType type, Window* parent, const ResId& id);
@@ -37,6 +49,7 @@ protected:
     void ImplEndExecute();
 
 private:
+    std::vector<Window*> m_tabOrder;
     bool m_inExecute = false;
     bool m_ended = false;
     short m_result = RET_CANCEL;

@@ -17,13 +17,20 @@ public:
     std::size_t GetMaxTextLen() const { return m_maxLen; }
     void SetReadOnly(bool readOnly = true);
     bool IsReadOnly() const { return (GetStyle() & WB_READONLY) != 0; }
+    // Program text changes drop the selection, as a typed key does.
     void SetText(const String& text) override;
+    // Selects the whole text, so that the next typed character replaces it
+    // (as a prompt offers the text to change); SetText and every user edit
+    // drop the selection.
+    void SelectAll();
+    bool IsAllSelected() const { return m_allSelected; }
 
     // User actions. They do nothing on a disabled or read-only field.
     void UserSetText(const String& text);
     // Runs the modify handler (what every user edit ends with).
     virtual void Modify();
-    // Typing: a printable character is appended, Backspace removes the last.
+    // Typing: a printable character is appended (or replaces the selected
+    // text), Backspace removes the last (or the selected text).
     void KeyInput(const KeyEvent& event) override;
 
 protected:
@@ -33,4 +40,5 @@ protected:
 private:
     Link m_modify;
     std::size_t m_maxLen = 0;  // 0: no limit
+    bool m_allSelected = false;
 };

@@ -197,7 +197,21 @@ QWidget* QtPresenter::Realize(Window& window) {
     // of the field it names, which may come after it.
     createMissingPeers(window);
     applyTree(window);
+    if (window.IsDialog())
+        applyTabOrder(static_cast<Dialog&>(window));
     return peer;
+}
+
+void QtPresenter::applyTabOrder(Dialog& dialog) {
+    QWidget* previous = nullptr;
+    for (Window* control : dialog.GetTabOrder()) {
+        QWidget* peer = PeerOf(*control);
+        if (!peer)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, peer);
+        previous = peer;
+    }
 }
 
 void QtPresenter::createMissingPeers(Window& window) {
@@ -643,6 +657,10 @@ void QtPresenter::applySelection(Window& window, QWidget* peer) {
             const std::uint16_t pos = control->GetPagePos(control->GetCurPageId());
             tabs->Bar()->setCurrentIndex(pos == TAB_PAGE_NOTFOUND ? -1 : int(pos));
         }
+    } else if (auto* edit = dynamic_cast<Edit*>(&window)) {
+        // Typing replaces a text the model has selected.
+        if (auto* line = qobject_cast<QLineEdit*>(peer); line && edit->IsAllSelected())
+            line->selectAll();
     }
 }
 

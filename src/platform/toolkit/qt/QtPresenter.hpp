@@ -81,6 +81,7 @@ private:
     void applyPages(Window& window, QWidget* peer);
     void applyVisible(Window& window, QWidget* peer);
     void applyFocus(Window& window, QWidget* peer);
+    void applyTabOrder(Dialog& dialog);
     void schedulePending();
     void endModalRun(Dialog& dialog);
     void userClose(Dialog& dialog);
