@@ -89,6 +89,12 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
     setInstallationCheckReporter(&ShowInstallationError);
     if (bAdvanced)
         m_aAdvancedBtn.Show();
+    // The keys go through the dialog as it reads: the printers and their
+    // buttons, the default printer, the drivers and theirs, then the rest.
+    SetTabOrder({&m_aPrinterList, &m_aConnectBtn, &m_aConfigureBtn, &m_aRemPrinterBtn, &m_aRenameBtn,
+                 &m_aTestPageBtn, &m_aDefPrinterBtn, &m_aDriverList, &m_aAddBtn, &m_aImportBtn,
+                 &m_aRemDriverBtn, &m_aFontManageBtn, &m_aFontUpdateBtn, &m_aFetchBtn, &m_aAdvancedBtn,
+                 &m_aCancelBtn});
     Init();
 }
 
@@ -168,6 +174,49 @@ void XpDialog::Init() {
     // With the private copy in use the fetch button merges the
     // installation's defaults into it instead of making a copy.
     m_aFetchBtn.SetText(XpDefaults::s_bPrivate ? XpResString(TEXT_FETCH_MERGE) : m_aFetchCaption);
+    UpdateButtonStates();
+}
+
+void XpDialog::UpdateButtonStates() {
+    const bool bWriteable = XpDefaults::s_bWriteable;
+    const bool bPrinter = m_aPrinterList.GetSelectEntryCount() > 0;
+    // The default printer's line can never be removed.
+    const String aPrefix = m_aRegistry.GetDefaultName() + m_aSeparator;
+    const bool bDefault = bPrinter && m_aPrinterList.GetSelectEntry().Compare(aPrefix, aPrefix.Len()) == 0;
+    m_aRemPrinterBtn.Enable(bWriteable && bPrinter && !bDefault);
+    for (PushButton* pButton : {&m_aDefPrinterBtn, &m_aConnectBtn, &m_aRenameBtn, &m_aConfigureBtn})
+        pButton->Enable(bWriteable && bPrinter);
+    // One test page at a time.
+    m_aTestPageBtn.Enable(bPrinter && !m_pPrinter);
+    // The last driver can never be removed.
+    const bool bDriver = m_aDriverList.GetSelectEntryCount() > 0;
+    m_aAddBtn.Enable(bWriteable && bDriver);
+    m_aRemDriverBtn.Enable(bWriteable && bDriver && m_aDriverList.GetEntryCount() > 1);
+}
+
+long XpDialog::PreNotify(NotifyEvent& rEvent) {
+    if (rEvent.GetType() == NotifyType::KeyInput && rEvent.GetKeyEvent() &&
+        ListKey(rEvent.GetWindow(), rEvent.GetKeyEvent()->GetCode()))
+        return 1;
+    return ModalDialog::PreNotify(rEvent);
+}
+
+bool XpDialog::ListKey(const Window* pList, std::uint16_t nCode) {
+    ListBox* pBox = pList == &m_aPrinterList ? &m_aPrinterList : pList == &m_aDriverList ? &m_aDriverList : nullptr;
+    if (!pBox || !pBox->IsEnabled()) return false;
+    PushButton* pButton = nullptr;
+    if (nCode == KEY_RETURN) {
+        DoubleClickHdl(pBox);
+        return true;
+    }
+    if (nCode == KEY_DELETE)
+        pButton = pBox == &m_aPrinterList ? &m_aRemPrinterBtn : &m_aRemDriverBtn;
+    else if (nCode == KEY_F2 && pBox == &m_aPrinterList)
+        pButton = &m_aRenameBtn;
+    if (!pButton) return false;
+    // The key does what its button does, and nothing where the button would not.
+    if (pButton->IsEnabled()) ClickBtnHdl(pButton);
+    return true;
 }
 
 IMPL_LINK(XpDialog, ClickBtnHdl, PushButton*, pButton) {
@@ -201,20 +250,14 @@ IMPL_LINK(XpDialog, ClickBtnHdl, PushButton*, pButton) {
     } else if (pButton == &m_aRemDriverBtn) {
         RemOtherDevice();
     }
+    UpdateButtonStates();
     return 0;
 }
 
 IMPL_LINK(XpDialog, SelectHdl, ListBox*, pBox) {
-    if (pBox == &m_aPrinterList) {
-        // The default printer's line can never be removed. A profile that
-        // cannot be written keeps the button off as well: removing would do
-        // nothing after asking.
-        const String aPrefix = m_aRegistry.GetDefaultName() + m_aSeparator;
-        const bool bDefault = m_aPrinterList.GetSelectEntry().Compare(aPrefix, aPrefix.Len()) == 0;
-        m_aRemPrinterBtn.Enable(!bDefault && XpDefaults::s_bWriteable);
-    } else if (pBox == &m_aDriverList) {
-        m_aAddBtn.Enable(m_aDriverList.GetSelectEntryCount() > 0);
-    }
+    // A profile that cannot be written keeps the editing buttons off: they
+    // would do nothing (after asking).
+    UpdateButtonStates();
     return 0;
 }
 
@@ -223,6 +266,7 @@ IMPL_LINK(XpDialog, DoubleClickHdl, ListBox*, pBox) {
         UpdateDefPrt();
     else if (pBox == &m_aDriverList)
         AddDevice();
+    UpdateButtonStates();
     return 0;
 }
 
@@ -241,6 +285,7 @@ IMPL_LINK(XpDialog, EndPrintHdl, void*, pArg) {
     }
     delete m_pPrinter;
     m_pPrinter = nullptr;
+    UpdateButtonStates();
     return 0;
 }
 

@@ -65,6 +65,11 @@ public:
     const String& GetDefaultPrinterPort() const { return m_aRegistry.GetDefaultPort(); }
     const String& GetEntrySeparator() const { return m_aSeparator; }
 
+    // Keys on the lists: Return does what a double click does, Delete
+    // removes the selected entry (asking first, as its button does), F2
+    // renames the selected printer.
+    long PreNotify(NotifyEvent& event) override;
+
     DECL_LINK(ClickBtnHdl, PushButton*);
     DECL_LINK(SelectHdl, ListBox*);
     DECL_LINK(DoubleClickHdl, ListBox*);
@@ -86,6 +91,14 @@ private:
     RegistryButtonView& RemovePrinterButton() override { return m_aRemPrinterView; }
     RegistryButtonView& RemoveDriverButton() override { return m_aRemDriverView; }
     RegistryButtonView& AddButton() override { return m_aAddView; }
+
+    // Enables each button exactly when a click on it would act on the
+    // current selection and state, by the rules of the selection handler.
+    // Run after every operation that may change a list or its selection: a
+    // selection made by the program runs no handler.
+    void UpdateButtonStates();
+    // The key's action on the list, when it has one; false otherwise.
+    bool ListKey(const Window* list, std::uint16_t code);
 
     // The dialogs of the other buttons; each is the one place that opens it.
     void RunQueueSettings();

@@ -79,7 +79,7 @@ TEST_F(XpDialogTest, InitialisationFillsTheListsAndSetsTheControls) {
     EXPECT_EQ(FindControl<FixedText>(*dlg, 14)->GetText(), XpResString(1051) + String(systemProfile()));
     EXPECT_FALSE(button(*dlg, 12).IsEnabled()) << "add: no driver selected";
     EXPECT_FALSE(button(*dlg, 3).IsEnabled()) << "remove printer";
-    EXPECT_TRUE(button(*dlg, 26).IsEnabled()) << "remove driver: more than one driver";
+    EXPECT_FALSE(button(*dlg, 26).IsEnabled()) << "remove driver: no driver selected";
     for (std::uint16_t id : {2, 4, 16, 17, 22, 23}) EXPECT_TRUE(button(*dlg, id).IsEnabled()) << id;
     EXPECT_TRUE(drivers(*dlg).IsEnabled());
     EXPECT_EQ(button(*dlg, 21).GetText(), "Make Pri~vate Copy") << "the resource's fetch caption";

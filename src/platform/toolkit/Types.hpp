@@ -65,6 +65,7 @@ constexpr std::uint16_t KEY_LEFT      = 1026;
 constexpr std::uint16_t KEY_RIGHT     = 1027;
 constexpr std::uint16_t KEY_HOME      = 1028;
 constexpr std::uint16_t KEY_END       = 1029;
+constexpr std::uint16_t KEY_F2        = 769;
 
 // List positions.
 constexpr std::uint16_t LISTBOX_APPEND         = 0xFFFF;

@@ -32,6 +32,7 @@ std::uint16_t modelKeyCode(int key) {
     case Qt::Key_Right: return KEY_RIGHT;
     case Qt::Key_Home: return KEY_HOME;
     case Qt::Key_End: return KEY_END;
+    case Qt::Key_F2: return KEY_F2;
     default: return 0;
     }
 }
