@@ -5,7 +5,17 @@
 # --reset to start again from a fresh copy. Other arguments go to the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" "$here/build"
+
+# Only the administration program and the fax program its port dialog names
+# are built; the build's output goes to a log file.
+log="$here/build/demo-build.log"
+mkdir -p "$here/build"
+echo "Building the administration program (the full log is in $log) ..."
+if ! KESTREL_BUILD_TARGETS="kestrel-admin quillon" "$here/scripts/setup.sh" "$here/build" >"$log" 2>&1; then
+  echo "The build failed. The end of $log:" >&2
+  tail -n 25 "$log" >&2
+  exit 1
+fi
 
 args=()
 reset=no

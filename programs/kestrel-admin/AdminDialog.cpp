@@ -34,6 +34,16 @@ void choosePlatform() {
         return;
     }
     setenv("QT_QPA_PLATFORM", isSet("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+    // A display that cannot be opened is said in one line of our own (see
+    // RunAdminDialog), not in the window system plugins' messages.
+    if (!isSet("QT_LOGGING_RULES"))
+        setenv("QT_LOGGING_RULES", "qt.qpa.xcb=false;qt.qpa.plugin=false;qt.qpa.wayland=false", 1);
+}
+
+// The display the environment names, for messages.
+std::string displayName() {
+    if (isSet("WAYLAND_DISPLAY")) return std::getenv("WAYLAND_DISPLAY");
+    return isSet("DISPLAY") ? std::getenv("DISPLAY") : "";
 }
 
 // While the dialog is built off the screen nobody can answer its questions:
@@ -48,19 +58,24 @@ public:
     }
 };
 
-// Where the picture goes when the caller names no file: the user's private
-// runtime directory, else a new private directory under /tmp (a fixed name
-// in a shared directory could be a link planted by someone else).
+// Where the picture goes when the caller names no file: one place per user,
+// kestrel/kestrel-admin.png in the user's cache directory ($XDG_CACHE_HOME,
+// else ~/.cache), made private when it is created. Empty when it cannot be
+// made.
 std::string pictureLocation() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat st {};
-        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && access(runtime, W_OK) == 0)
-            return std::string(runtime) + "/kestrel-admin.png";
-    }
-    char pattern[] = "/tmp/kestrel-admin-XXXXXX";
-    if (const char* dir = mkdtemp(pattern))
-        return std::string(dir) + "/kestrel-admin.png";
-    return std::string();
+    std::string cache;
+    if (isSet("XDG_CACHE_HOME") && std::getenv("XDG_CACHE_HOME")[0] == '/')
+        cache = std::getenv("XDG_CACHE_HOME");
+    else if (isSet("HOME"))
+        cache = std::string(std::getenv("HOME")) + "/.cache";
+    else
+        return std::string();
+    const std::string dir = cache + "/kestrel";
+    for (const std::string& d : {cache, dir})
+        if (mkdir(d.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK) != 0) return std::string();
+    return dir + "/kestrel-admin.png";
 }
 
 // Deletes the dialog, which writes the printer-defaults file (and shows an
@@ -144,7 +159,7 @@ int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFil
     int status = 0;
     if (kestrel::qt::IsOffscreen()) {
         if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
-            std::fprintf(stderr, "kestrel-admin: the display cannot be opened\n");
+            std::fprintf(stderr, "kestrel-admin: the display %s cannot be opened\n", displayName().c_str());
         status = savePicture(advanced, pictureFile, false);
     } else if (pictureAsked) {
         status = savePicture(advanced, pictureFile, true);

@@ -1,5 +1,6 @@
 #include "AdminDialog.hpp"
 #include "ListRegistry.hpp"
+#include "platform/printer/XpDefaults.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,19 +66,27 @@ int main(int argc, char** argv) {
             advanced = true;
         } else if (std::strcmp(arg, "--list") == 0) {
             list = true;
-        } else if (std::strcmp(arg, "--picture") == 0 && i + 1 < argc) {
-            picture = argv[++i];
-        } else if (std::strncmp(arg, "--picture=", 10) == 0) {
-            picture = arg + 10;
+        } else if (std::strcmp(arg, "--picture") == 0 || std::strncmp(arg, "--picture=", 10) == 0) {
+            picture = arg[9] == '=' ? arg + 10 : i + 1 < argc ? argv[++i] : "";
+            if (!*picture || *picture == '-') {
+                std::fprintf(stderr, "kestrel-admin: --picture needs the name of the file to save the "
+                                     "picture in, e.g. --picture dialog.png\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "kestrel-admin: unknown option %s\n\n", arg);
             usage(stderr);
             return 2;
         }
     }
+    const char* xppath = std::getenv("XPPATH");
+    // The listing works on a private copy alone; without one it needs XPPATH.
+    if (list && (!xppath || !*xppath) && XpDefaults::getProfileName(true).IsEmpty()) {
+        explainMissingConfiguration();
+        return 1;
+    }
     if (list)
         return ListRegistry(stdout);
-    const char* xppath = std::getenv("XPPATH");
     if (!xppath || !*xppath) {
         explainMissingConfiguration();
         return 1;

@@ -67,7 +67,8 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
         std::string picture;
     } cases[] = {
         {"", "--picture ", dir.file("shots/admin.png")},
-        {"XDG_RUNTIME_DIR=", "", dir.file("kestrel-admin.png")},  // the default place
+        // The default place: one per user, in the user's cache directory.
+        {"XDG_CACHE_HOME=", "", dir.file("kestrel/kestrel-admin.png")},
     };
     std::filesystem::create_directories(dir.file("shots"));
     for (const auto& c : cases) {
@@ -83,6 +84,29 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
     }
     EXPECT_EQ(fileKeys(systemProfile(), "other-devices"),
               (std::vector<String>{"Kestrel ColorJet 2400", "Kestrel LaserWriter 600", "Kestrel Office Duplex 900"}));
+}
+
+// Mistakes in starting the program get one clear message of our own.
+TEST_F(AdminProgramTest, StartingMistakesAreExplained) {
+    const struct {
+        const char* what;
+        std::string settings;
+        std::string arguments;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"--picture without a file name", "", "--picture", 2, "--picture needs the name of the file"},
+        {"--picture followed by an option", "", "--picture --advanced", 2, "--picture needs the name of the file"},
+        {"--list without XPPATH", "-u XPPATH", "--list", 1, "Set XPPATH to the printer configuration directory"},
+        {"a display that cannot be opened", "DISPLAY=:97", "--picture " + ShellQuote(dir.file("a.png")).str(), 0,
+         "kestrel-admin: the display :97 cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = run(c.settings, c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_EQ(r.output.find("qt.qpa"), std::string::npos) << c.what << ": the plugins' messages: " << r.output;
+    }
 }
 
 TEST_F(AdminProgramTest, ASaveThatFailsIsReportedAndEndsTheProgramWithFailure) {
