@@ -83,7 +83,8 @@ DIALOGS = {
         (20, "PushButton"), (7, "GroupBox"), (11, "GroupBox"),
         (10, "GroupBox"), (8, "FixedText"), (9, "FixedText"),
         (14, "FixedText"), (23, "PushButton"), (22, "PushButton"),
-        (21, "PushButton"), (24, "PushButton"), (1, "CancelButton")],
+        (21, "PushButton"), (24, "PushButton"), (1, "CancelButton"),
+        (27, "FixedText"), (28, "Edit")],
         {15: 0}),
     1001: ("ModalDialog", [
         (3, "ComboBox"), (5, "FixedText"), (14, "GroupBox"),
@@ -96,7 +97,8 @@ DIALOGS = {
     1004: ("ModalDialog", [
         (1, "OKButton"), (2, "CancelButton"), (9, "FixedText"),
         (6, "ListBox"), (3, "PushButton"), (4, "FixedText"),
-        (5, "MultiListBox"), (7, "GroupBox"), (8, "GroupBox")], {10: 0}),
+        (5, "MultiListBox"), (7, "GroupBox"), (8, "GroupBox"),
+        (11, "FixedText"), (12, "Edit")], {10: 0, 13: 0}),
     1025: ("ModalDialog", [
         (3, "MultiListBox"), (1, "OKButton"), (2, "CancelButton"),
         (4, "PushButton"), (5, "PushButton"), (10, "PushButton"),

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint32_t RID_PPD_IMPORT = 1004;
 constexpr std::uint32_t STR_LOADING_PPD = 10;
+constexpr std::uint32_t STR_NO_DRIVERS = 13;
 constexpr std::uint32_t STR_TITLE_CONFIRM = 1036;
 constexpr std::uint32_t STR_TITLE_ERROR = 1038;
 // "A driver file %s is installed already; replace it?"
@@ -103,7 +104,10 @@ PPDImportDialog::PPDImportDialog(Window* parent, const String& configDirectory)
       m_aDriverLB(this, XpResId(5)),
       m_aPathGroup(this, XpResId(7)),
       m_aDriverGroup(this, XpResId(8)),
-      m_aLoadingPPD(XpResString(STR_LOADING_PPD)) {
+      m_aFilterTxt(this, XpResId(11)),
+      m_aFilter(this, XpResId(12)),
+      m_aLoadingPPD(XpResString(STR_LOADING_PPD)),
+      m_aNoDrivers(XpResString(STR_NO_DRIVERS)) {
     FreeResource();
 
     String okText = Application::GetStandardText(StandardButton::OK);
@@ -111,15 +115,18 @@ PPDImportDialog::PPDImportDialog(Window* parent, const String& configDirectory)
     String instructions = m_aDriverTxt.GetText();
     instructions.SearchAndReplace("%s", okText);
     m_aDriverTxt.SetText(instructions);
+    m_aInstructions = instructions;
 
     m_aOKBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
     m_aCancelBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
     m_aSearchBtn.SetClickHdl(LINK(this, PPDImportDialog, ClickBtnHdl));
     m_aPathBox.SetSelectHdl(LINK(this, PPDImportDialog, SelectHdl));
+    m_aFilter.SetModifyHdl(LINK(this, PPDImportDialog, FilterHdl));
     // The keys go from the source directory down to the drivers and on to
-    // the buttons, as the dialog reads; it opens on the drivers found.
-    SetTabOrder({&m_aPathBox, &m_aSearchBtn, &m_aDriverLB, &m_aOKBtn, &m_aCancelBtn});
-    m_aDriverLB.GrabFocus();
+    // the buttons, as the dialog reads; it opens on the filter, where a
+    // person looks for a driver among many.
+    SetTabOrder({&m_aPathBox, &m_aSearchBtn, &m_aFilter, &m_aDriverLB, &m_aOKBtn, &m_aCancelBtn});
+    m_aFilter.GrabFocus();
 
     String last = readLastPath();
     if (last.IsEmpty()) last = firstSourceDirectory();
@@ -131,7 +138,7 @@ PPDImportDialog::PPDImportDialog(Window* parent, const String& configDirectory)
 PPDImportDialog::~PPDImportDialog() { ClearDriverList(); }
 
 void PPDImportDialog::ClearDriverList() {
-    m_aDriverLB.Clear();
+    m_aDrivers.Clear();
     m_aDriverPaths.clear();
 }
 
@@ -166,9 +173,10 @@ void PPDImportDialog::Import(const String& path) {
         const String printerName = PPDParser::getPPDPrinterName(file.GetFull());
         if (printerName.IsEmpty()) continue;
         m_aDriverPaths.push_back(std::make_unique<String>(file.GetFull()));
-        const std::uint16_t pos = m_aDriverLB.InsertEntry(printerName);
-        m_aDriverLB.SetEntryData(pos, m_aDriverPaths.back().get());
+        m_aDrivers.Append(printerName, m_aDriverPaths.back().get());
     }
+    // A directory without drivers says so rather than showing an empty list.
+    m_aDriverTxt.SetText(m_aDrivers.Count() == 0 ? m_aNoDrivers : m_aInstructions);
     m_bListing = false;
 }
 
@@ -232,6 +240,11 @@ IMPL_LINK(PPDImportDialog, ClickBtnHdl, PushButton*, pButton) {
         // directory as they are; only a confirmed directory is listed.
         if (chooser.Execute() == RET_OK) Import(chooser.GetPath());
     }
+    return 0;
+}
+
+IMPL_LINK(PPDImportDialog, FilterHdl, Edit*, pEdit) {
+    m_aDrivers.SetFilter(pEdit->GetText());
     return 0;
 }
 

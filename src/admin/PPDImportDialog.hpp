@@ -1,5 +1,8 @@
 #pragma once
 
+#include "admin/FilteredList.hpp"
+#include "platform/toolkit/Edit.hpp"
+
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/Dialog.hpp"
 #include "platform/toolkit/FixedText.hpp"
@@ -43,9 +46,12 @@ public:
     PushButton& GetSearchButton() { return m_aSearchBtn; }
     FixedText& GetDriverText() { return m_aDriverTxt; }
     MultiListBox& GetDriverList() { return m_aDriverLB; }
+    Edit& GetFilter() { return m_aFilter; }
 
     DECL_LINK(ClickBtnHdl, PushButton*);
     DECL_LINK(SelectHdl, ListBox*);
+    // Typing in the filter narrows the driver list.
+    DECL_LINK(FilterHdl, Edit*);
 
 private:
     // Empties the driver list and frees the paths its entries carry.
@@ -67,7 +73,12 @@ private:
     MultiListBox m_aDriverLB;   // 5
     GroupBox m_aPathGroup;      // 7
     GroupBox m_aDriverGroup;    // 8
+    FixedText m_aFilterTxt;     // 11
+    Edit m_aFilter;             // 12: words the listed drivers hold
+    FilteredList m_aDrivers{m_aDriverLB};  // every driver found, the list shows the matching
     String m_aLoadingPPD;       // text 10: title of the progress dialog
+    String m_aInstructions;     // label 4's text while drivers are listed
+    String m_aNoDrivers;        // text 13: label 4's text when none are found
     // The full paths the driver list's entries carry as their data.
     std::vector<std::unique_ptr<String>> m_aDriverPaths;
     bool m_bListing = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/FilteredList.hpp"
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/FixedText.hpp"
 #include "platform/toolkit/ListBox.hpp"
@@ -24,6 +25,29 @@ public:
     void GrabFocus() override { m_list.GrabFocus(); }
 
 private:
+    ListBox& m_list;
+};
+
+// A list whose filter may hide entries: the registry sees every entry (its
+// rules count and remove the whole catalogue), the list box the matching
+// ones; the selected entry is the one selected on the screen.
+class FilteredListView : public RegistryListView {
+public:
+    FilteredListView(FilteredList& entries, ListBox& list) : m_entries(entries), m_list(list) {}
+    void Clear() override { m_entries.Clear(); }
+    void Append(const String& text) override { m_entries.Append(text); }
+    std::size_t Count() const override { return m_entries.Count(); }
+    String EntryText(std::size_t pos) const override;
+    std::size_t SelectedPos() const override;
+    // An entry that is filtered out, or a position past the end, clears the
+    // selection.
+    void Select(std::size_t pos) override;
+    void Remove(std::size_t pos) override { m_entries.Remove(pos); }
+    bool HasFocus() const override { return m_list.HasFocus(); }
+    void GrabFocus() override { m_list.GrabFocus(); }
+
+private:
+    FilteredList& m_entries;
     ListBox& m_list;
 };
 

@@ -82,7 +82,9 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
       m_aFontUpdateBtn(this, XpResId(22)),
       m_aFetchBtn(this, XpResId(21)),
       m_aAdvancedBtn(this, XpResId(24)),
-      m_aCancelBtn(this, XpResId(1)) {
+      m_aCancelBtn(this, XpResId(1)),
+      m_aDriverFilterTxt(this, XpResId(27)),
+      m_aDriverFilter(this, XpResId(28)) {
     FreeResource();
     m_aFetchCaption = m_aFetchBtn.GetText();
     // The installation check's warning is an error box without a parent.
@@ -92,7 +94,7 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
     // The keys go through the dialog as it reads: the printers and their
     // buttons, the default printer, the drivers and theirs, then the rest.
     SetTabOrder({&m_aPrinterList, &m_aConnectBtn, &m_aConfigureBtn, &m_aRemPrinterBtn, &m_aRenameBtn,
-                 &m_aTestPageBtn, &m_aDefPrinterBtn, &m_aDriverList, &m_aAddBtn, &m_aImportBtn,
+                 &m_aTestPageBtn, &m_aDefPrinterBtn, &m_aDriverFilter, &m_aDriverList, &m_aAddBtn, &m_aImportBtn,
                  &m_aRemDriverBtn, &m_aFontManageBtn, &m_aFontUpdateBtn, &m_aFetchBtn, &m_aAdvancedBtn,
                  &m_aCancelBtn});
     Init();
@@ -166,6 +168,7 @@ void XpDialog::Init() {
     m_aPrinterList.SetDoubleClickHdl(LINK(this, XpDialog, DoubleClickHdl));
     m_aDriverList.SetSelectHdl(LINK(this, XpDialog, SelectHdl));
     m_aDriverList.SetDoubleClickHdl(LINK(this, XpDialog, DoubleClickHdl));
+    m_aDriverFilter.SetModifyHdl(LINK(this, XpDialog, FilterHdl));
     for (PushButton* pButton : {&m_aDefPrinterBtn, &m_aAddBtn, &m_aImportBtn, &m_aRemDriverBtn, &m_aConnectBtn,
                                 &m_aConfigureBtn, &m_aRemPrinterBtn, &m_aRenameBtn, &m_aTestPageBtn,
                                 &m_aFontManageBtn, &m_aFontUpdateBtn, &m_aFetchBtn, &m_aAdvancedBtn})
@@ -191,7 +194,7 @@ void XpDialog::UpdateButtonStates() {
     // The last driver can never be removed.
     const bool bDriver = m_aDriverList.GetSelectEntryCount() > 0;
     m_aAddBtn.Enable(bWriteable && bDriver);
-    m_aRemDriverBtn.Enable(bWriteable && bDriver && m_aDriverList.GetEntryCount() > 1);
+    m_aRemDriverBtn.Enable(bWriteable && bDriver && m_aDriverView.Count() > 1);
 }
 
 long XpDialog::PreNotify(NotifyEvent& rEvent) {
@@ -266,6 +269,12 @@ IMPL_LINK(XpDialog, DoubleClickHdl, ListBox*, pBox) {
         UpdateDefPrt();
     else if (pBox == &m_aDriverList)
         AddDevice();
+    UpdateButtonStates();
+    return 0;
+}
+
+IMPL_LINK(XpDialog, FilterHdl, Edit*, pEdit) {
+    m_aDriverEntries.SetFilter(pEdit->GetText());
     UpdateButtonStates();
     return 0;
 }

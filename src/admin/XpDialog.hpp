@@ -3,6 +3,7 @@
 #include "admin/RegistryViews.hpp"
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/Dialog.hpp"
+#include "platform/toolkit/Edit.hpp"
 #include "platform/toolkit/FixedText.hpp"
 #include "platform/toolkit/Link.hpp"
 #include "platform/toolkit/ListBox.hpp"
@@ -74,6 +75,8 @@ public:
     DECL_LINK(SelectHdl, ListBox*);
     DECL_LINK(DoubleClickHdl, ListBox*);
     DECL_LINK(EndPrintHdl, void*);
+    // Typing in the driver filter narrows the driver list.
+    DECL_LINK(FilterHdl, Edit*);
 
 private:
     // RegistryOwner: how the registry's operations reach the user.
@@ -131,6 +134,8 @@ private:
     PushButton m_aFetchBtn;            // 21
     PushButton m_aAdvancedBtn;         // 24
     CancelButton m_aCancelBtn;         // 1
+    FixedText m_aDriverFilterTxt;      // 27
+    Edit m_aDriverFilter;              // 28: words the listed drivers hold
 
     // The printer object of a running test-page job, owned from
     // PrintTestPage until EndPrintHdl; null when none runs.
@@ -138,7 +143,8 @@ private:
 
     String m_aFetchCaption;            // the fetch button's resource caption
     ListBoxView m_aPrinterView{m_aPrinterList};
-    ListBoxView m_aDriverView{m_aDriverList};
+    FilteredList m_aDriverEntries{m_aDriverList};
+    FilteredListView m_aDriverView{m_aDriverEntries, m_aDriverList};
     FixedTextView m_aDefPrinterView{m_aDefPrinterText};
     FixedTextView m_aDefPortView{m_aDefPortText};
     ButtonView m_aRemPrinterView{m_aRemPrinterBtn};

@@ -113,7 +113,7 @@ TEST_F(AdminUsabilityTest, EveryDialogOpensWithTheFocusWhereAPersonTypesFirst) {
 
     PPDImportDialog import(dlg.get(), String(dir.file("xprinter")));
     whenOpen(import, [&] {
-        EXPECT_EQ(modelOf(QApplication::focusWidget()), &import.GetDriverList()) << "the drivers found";
+        EXPECT_EQ(modelOf(QApplication::focusWidget()), &import.GetFilter()) << "the drivers' filter";
     });
 
     PathDialog chooser(dlg.get());
@@ -286,7 +286,78 @@ TEST_F(AdminUsabilityTest, TabFollowsTheVisualOrder) {
             key(QApplication::focusWidget(), Qt::Key_Tab);
         }
     });
-    EXPECT_EQ(visited, (std::vector<std::uint16_t>{5, 4, 16, 17, 20, 2, 6, 25, 23, 22, 21, 1}));
+    EXPECT_EQ(visited, (std::vector<std::uint16_t>{5, 4, 16, 17, 20, 2, 28, 6, 25, 23, 22, 21, 1}));
+}
+
+// The shown entries of a list peer.
+QStringList rowsOf(QListWidget* list) {
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) rows << list->item(row)->text();
+    return rows;
+}
+
+TEST_F(AdminUsabilityTest, TheDriverFilterNarrowsTheListTheRegistryActsOn) {
+    open();
+    QLineEdit* filter = nullptr;
+    Steps steps;
+    steps.then("the dialog on the screen", [&] { return dialogPeer() && dialogPeer()->isVisible(); })
+        .then("words in any order and letter case narrow the list", [&] {
+            filter = qobject_cast<QLineEdit*>(peer(28));
+            EXPECT_NE(filter, nullptr);
+            if (!filter) return true;
+            filter->setFocus();
+            type(filter, "2400 KESTREL");
+            return true;
+        })
+        .then("the screen and the model show the one match", [&] {
+            if (!filter || list(6)->count() != 1) return false;
+            EXPECT_EQ(rowsOf(list(6)), QStringList{"Kestrel ColorJet 2400"});
+            EXPECT_EQ(drivers().GetEntryCount(), 1);
+            clickRow(6, "Kestrel ColorJet");
+            // The catalogue still holds three drivers: this one may go.
+            EXPECT_TRUE(FindControl<PushButton>(*dlg, 26)->IsEnabled());
+            click(peer(12));
+            EXPECT_EQ(printers().GetSelectEntry().Search("Kestrel ColorJet 2400"), 0) << "added for the match";
+            type(filter, " nothing");
+            return true;
+        })
+        .then("no match: an empty list, nothing selected, Add off", [&] {
+            if (list(6)->count() != 0) return false;
+            EXPECT_FALSE(FindControl<PushButton>(*dlg, 12)->IsEnabled());
+            filter->selectAll();
+            key(filter, Qt::Key_Backspace);
+            return true;
+        })
+        .then("a cleared filter shows every driver again; close", [&] {
+            if (list(6)->count() != 3) return false;
+            EXPECT_EQ(drivers().GetEntryCount(), 3);
+            later([&] { click(peer(1)); });
+            return true;
+        });
+    steps.start();
+    dlg->Execute();
+    EXPECT_TRUE(steps.done());
+}
+
+TEST_F(AdminUsabilityTest, TheImportListsFilterAndSaysWhenADirectoryHasNoDrivers) {
+    open();
+    PPDImportDialog import(dlg.get(), String(dir.file("xprinter")));
+    auto* label = qobject_cast<QLabel*>(presenter().Realize(import.GetDriverText()));
+    ASSERT_NE(label, nullptr);
+    import.Import(String(dir.file("home")));
+    presenter().FlushPending();
+    const QString none = "No drivers found here";
+    EXPECT_TRUE(label->text().startsWith(none)) << label->text().toStdString();
+    import.Import(String(dir.file("xprinter/ppds")));
+    presenter().FlushPending();
+    EXPECT_FALSE(label->text().startsWith(none)) << "the instructions again";
+    auto* list = qobject_cast<QListWidget*>(presenter().PeerOf(import.GetDriverList()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3);
+    import.GetFilter().UserSetText("office DUPLEX");
+    presenter().FlushPending();
+    EXPECT_EQ(rowsOf(list), QStringList{"Kestrel Office Duplex 900"});
+    EXPECT_EQ(import.GetDriverList().GetEntryCount(), 1);
 }
 
 // No two controls of a dialog overlap (a frame only surrounds), every
