@@ -1,13 +1,13 @@
 #include "admin/XpDialog.hpp"
 
-#include "admin/AreYouSure.hpp"
 #include "admin/PPDImportDialog.hpp"
-#include "admin/QueryString.hpp"
+#include "common/AreYouSure.hpp"
+#include "common/MessageBoxes.hpp"
+#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
 #include "registry/InstallationCheck.hpp"
@@ -20,17 +20,13 @@ namespace {
 constexpr std::uint32_t TEXT_SEPARATOR = 15;       // between a printer's name and its port
 constexpr std::uint32_t TEXT_NOT_WRITABLE = 1009;  // after the profile's path
 constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the private copy is used
-constexpr std::uint32_t TITLE_PROFILE = 1032;
-constexpr std::uint32_t TITLE_QUESTION = 1036;
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
 constexpr int TEXT_REMOVE_PRINTER = 1059;
 
 // The installation check's error: a box of its own, not tied to a window.
 void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
-    ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, XpResId(static_cast<std::uint32_t>(textId)), args);
-    aBox.SetTitle(XpResId(static_cast<std::uint32_t>(titleId)));
-    aBox.Execute();
+    ShowErrorBox(nullptr, MessageText(textId, args), titleId);
 }
 
 String ConfigDirectory() {
@@ -99,10 +95,8 @@ void XpDialog::Init() {
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
     const bool bWriteable = XpDefaults::s_bWriteable;
     if (!bWriteable) {
-        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aProfile + XpResString(TEXT_NOT_WRITABLE));
-        aBox.SetMessTextId(TEXT_NOT_WRITABLE);
-        aBox.SetTitle(XpResId(TITLE_PROFILE));
-        aBox.Execute();
+        ShowErrorBox(nullptr, MessageText::Composed(aProfile + XpResString(TEXT_NOT_WRITABLE), TEXT_NOT_WRITABLE),
+                     MessageTitle::Profile);
         m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
     }
 
@@ -213,18 +207,13 @@ void XpDialog::InstallNewPPD() {
 // The registry's owner
 
 bool XpDialog::Ask(int nTextId, const std::vector<String>& rArgs) {
-    QueryBox aBox(this, WB_YES_NO | WB_DEF_NO, XpResId(static_cast<std::uint32_t>(nTextId)), rArgs);
-    aBox.SetTitle(XpResId(TITLE_QUESTION));
-    return aBox.Execute() != RET_NO;
+    return AskConfirmation(this, MessageText(nTextId, rArgs));
 }
 
 bool XpDialog::Confirm(int nTextId) { return AreYouSure(this, nTextId); }
 
 void XpDialog::ShowError(int nTextId, int nTitleId, const std::vector<String>& rArgs, bool bNoParent) {
-    ErrorBox aBox(bNoParent ? nullptr : this, WB_OK | WB_DEF_OK, XpResId(static_cast<std::uint32_t>(nTextId)),
-                  rArgs);
-    aBox.SetTitle(XpResId(static_cast<std::uint32_t>(nTitleId)));
-    aBox.Execute();
+    ShowErrorBox(bNoParent ? nullptr : this, MessageText(nTextId, rArgs), nTitleId);
 }
 
 void XpDialog::Prompt(int nLabelId, String& rText) {
