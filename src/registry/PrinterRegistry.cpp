@@ -26,14 +26,6 @@ String readKey(const char* group, const String& key) {
     return p.ReadKey(key);
 }
 
-String trimBlanks(const String& s) {
-    std::string_view v = s.view();
-    std::size_t b = v.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return String();
-    std::size_t e = v.find_last_not_of(" \t");
-    return String(v.substr(b, e - b + 1));
-}
-
 }  // namespace
 
 PrinterRegistry::PrinterRegistry(RegistryOwner& owner) : m_owner(owner) {}
@@ -271,7 +263,7 @@ void PrinterRegistry::RenameDevice() {
     String newName = oldName;
     m_owner.Prompt(RegistryText::RenameLabel, newName);
     // Blanks around a name are not kept by the profile.
-    newName = trimBlanks(newName);
+    newName = TrimBlanks(newName.view());
     if (newName.IsEmpty()) return;
 
     XpDefaults& p = profile();
