@@ -26,6 +26,13 @@ String readKey(const char* group, const String& key) {
     return p.ReadKey(key);
 }
 
+// The selected line of list for an editing operation; NoSelection, and the
+// operation does nothing, when the profile cannot be written or nothing is
+// selected.
+std::size_t editableSelection(const RegistryListView& list) {
+    return XpDefaults::s_bWriteable ? list.SelectedPos() : RegistryListView::NoSelection;
+}
+
 }  // namespace
 
 PrinterRegistry::PrinterRegistry(RegistryOwner& owner) : m_owner(owner) {}
@@ -190,8 +197,7 @@ void PrinterRegistry::RemoveRedundancies(bool askFirst) {
 }
 
 void PrinterRegistry::UpdateDefPrt() {
-    if (!XpDefaults::s_bWriteable) return;
-    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     String name = SelectedPrinterName();
     String value = readKey(kDevices, name);
     SetDefaultPrinter(name, value.GetToken(0, ','), value.GetToken(1, ','));
@@ -205,9 +211,8 @@ void PrinterRegistry::UpdateDefPrt() {
 }
 
 void PrinterRegistry::AddDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& drivers = m_owner.DriverList();
-    std::size_t sel = drivers.SelectedPos();
+    const std::size_t sel = editableSelection(drivers);
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String value = readKey(kDrivers, driver);
@@ -225,9 +230,8 @@ void PrinterRegistry::AddDevice() {
 }
 
 void PrinterRegistry::RemDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String name = printerNameOf(list.EntryText(sel));
     if (name == m_defaultName) return;
@@ -251,9 +255,8 @@ void PrinterRegistry::RemDevice() {
 }
 
 void PrinterRegistry::RenameDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String oldName = printerNameOf(list.EntryText(sel));
     String value = readKey(kDevices, oldName);
@@ -286,9 +289,8 @@ void PrinterRegistry::RenameDevice() {
 }
 
 void PrinterRegistry::ConnectDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String name = printerNameOf(list.EntryText(sel));
 
@@ -308,16 +310,14 @@ void PrinterRegistry::ConnectDevice() {
 }
 
 void PrinterRegistry::ConfigureDevice() {
-    if (!XpDefaults::s_bWriteable) return;
-    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     m_owner.RunSetupDialog(SelectedPrinterName());
     UpdateDefText();
 }
 
 void PrinterRegistry::RemOtherDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& drivers = m_owner.DriverList();
-    std::size_t sel = drivers.SelectedPos();
+    const std::size_t sel = editableSelection(drivers);
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String base = readKey(kDrivers, driver).GetToken(0, ' ');
