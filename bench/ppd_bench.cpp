@@ -18,6 +18,7 @@
 #include <cups/ppd.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
@@ -83,6 +84,44 @@ void BM_FullParse_libcups(benchmark::State& state) {
     setCounters(state);
 }
 
+// One 2.7 MB file with CR-only line ends (as old Mac files have), and one
+// that includes itself six times: both must cost about what their bytes do.
+const std::string& hostileFile(bool crOnly) {
+    static kestrel::test::PpdTempDir dir;
+    static std::string paths[2];
+    std::string& path = paths[crOnly ? 0 : 1];
+    if (path.empty()) {
+        path = dir.path() + (crOnly ? "/cr.ppd" : "/self.ppd");
+        std::string text = "*PPD-Adobe: \"4.3\"\n*NickName: \"Hostile\"\n";
+        if (crOnly) {
+            text += "*OpenUI *PageSize: PickOne\n";
+            for (int i = 0; text.size() < 2'700'000; ++i)
+                text += "*PageSize P" + std::to_string(i) + ": \"<</PageSize[595 842]>>setpagedevice\"\n";
+            text += "*CloseUI: *PageSize\n";
+            std::replace(text.begin(), text.end(), '\n', '\r');
+        } else {
+            for (int i = 0; i < 6; ++i)
+                text += "*Include: \"self.ppd\"\n";
+        }
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::cerr << "cannot write " << path << "\n";
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return path;
+}
+
+void BM_CrOnlyFile(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PPDParser::parseFile(String(hostileFile(true))));
+}
+
+void BM_SelfIncludingFile(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PPDParser::parseFile(String(hostileFile(false))));
+}
+
 // Opening every file and reading all of its bytes: the floor of any reader.
 void BM_ReadBytes(benchmark::State& state) {
     std::vector<char> buf(1 << 16);
@@ -119,6 +158,8 @@ BENCHMARK(BM_NameScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameScan_libcups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse_libcups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrOnlyFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfIncludingFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFirst8K)->Unit(benchmark::kMillisecond);
 

@@ -2,12 +2,15 @@
 
 #include "admin/XpDialog.hpp"
 #include "common/Language.hpp"
+#include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +63,42 @@ std::string pictureLocation() {
     return std::string();
 }
 
-int saveOffscreenPicture(bool advanced, const char* pictureFile) {
+// Deletes the dialog, which writes the printer-defaults file (and shows an
+// error box when that fails); false when the write failed.
+bool closeDialog(XpDialog* dialog) {
+    delete dialog;
+    if (XpDefaults::getReleaseError().IsEmpty()) return true;
+    std::fprintf(stderr, "kestrel-admin: the printer settings file %s was not saved: %s\n",
+                 XpDefaults::getProfileName().GetBuffer(), XpDefaults::getReleaseError().GetBuffer());
+    return false;
+}
+
+// A picture file can be made only in a directory that exists: a mistyped
+// path is refused with the reason rather than created.
+bool pictureDirectoryExists(const std::string& file) {
+    const std::string::size_type slash = file.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: the directory %s does not exist\n",
+                         file.c_str(), dir.c_str());
+        else
+            std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: %s: %s\n", file.c_str(), dir.c_str(),
+                         std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "kestrel-admin: cannot save the picture %s: %s is not a directory\n", file.c_str(),
+                     dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Builds the dialog without running it and saves its picture; with
+// onScreen false it says that there is no display to show it on.
+int savePicture(bool advanced, const char* pictureFile, bool onScreen) {
     // Built without the presenter, so that its questions go to the console.
     Presenter* presenter = Application::GetPresenter();
     ConsoleAnswers answers;
@@ -77,17 +115,26 @@ int saveOffscreenPicture(bool advanced, const char* pictureFile) {
         std::fprintf(stderr, "kestrel-admin: found no place to save the dialog's picture\n");
     else
         saved = kestrel::qt::SaveWindowPicture(*dialog, String(path));
-    if (saved)
+    if (saved && onScreen)
+        std::printf("The administration dialog's picture is in\n  %s\n", path.c_str());
+    else if (saved)
         std::printf("The administration dialog cannot be shown without a display; its picture is in\n  %s\n",
                     path.c_str());
-    // Closing the dialog writes the printer-defaults file, as after a run.
-    delete dialog;
-    return saved ? 0 : 1;
+    // Closing the dialog writes the printer-defaults file, as after a run;
+    // a failed write's message goes to the console too.
+    Application::SetPresenter(nullptr);
+    Application::SetModalDriver(&answers);
+    const bool written = closeDialog(dialog);
+    Application::SetModalDriver(previous);
+    Application::SetPresenter(presenter);
+    return saved && written ? 0 : 1;
 }
 
 }  // namespace
 
 int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFile) {
+    const bool pictureAsked = pictureFile && *pictureFile;
+    if (pictureAsked && !pictureDirectoryExists(pictureFile)) return 1;
     choosePlatform();
     GetLanguage();
     if (!kestrel::qt::InstallPresenter(argc, argv)) {
@@ -98,12 +145,13 @@ int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFil
     if (kestrel::qt::IsOffscreen()) {
         if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
             std::fprintf(stderr, "kestrel-admin: the display cannot be opened\n");
-        status = saveOffscreenPicture(advanced, pictureFile);
+        status = savePicture(advanced, pictureFile, false);
+    } else if (pictureAsked) {
+        status = savePicture(advanced, pictureFile, true);
     } else {
         XpDialog* dialog = XpDialog::Create(nullptr, advanced);
         dialog->Execute();
-        // Deleting the dialog writes the printer-defaults file.
-        delete dialog;
+        if (!closeDialog(dialog)) status = 1;
     }
     kestrel::qt::UninstallPresenter();
     return status;

@@ -4,10 +4,12 @@
 // on the printer configuration named by XPPATH, lets the user work in it,
 // and writes the printer-defaults file when it closes.
 //
-// Without a display it draws the dialog into a picture instead (the dialog
-// is built and closed as a normal run would: the file is written all the
-// same) and prints where the picture is. pictureFile, when not empty, is
-// where to put it.
+// Without a display, or with pictureFile not empty, it draws the dialog into
+// a picture instead of running it (the dialog is built and closed as a
+// normal run would: the file is written all the same) and prints where the
+// picture is. pictureFile, when not empty, is where to put it; its directory
+// must exist (it is not created): otherwise nothing is done and the answer
+// is 1.
 //
 // Answers the program's exit status.
 int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFile);

@@ -2,7 +2,35 @@
 
 #include "ConsoleOwner.hpp"
 #include "platform/printer/XpDefaults.hpp"
+#include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The printers of the profile, in the order of the printer list.
+std::vector<String> printerNames(XpDefaults& profile) {
+    profile.SetGroup("devices");
+    std::vector<String> names;
+    for (std::uint16_t i = 0; i < profile.GetKeyCount(); ++i) names.push_back(profile.GetKeyName(i));
+    return names;
+}
+
+// The first printer before names[i] with the same driver and port (the one
+// the administration dialog would keep of the two), empty when none.
+String earlierEqualPrinter(XpDefaults& profile, const std::vector<String>& names, std::size_t i) {
+    // The answer names the first other printer that equals this one; when
+    // that one comes later, no earlier one does.
+    const String other = profile.checkEquivPrinter(names[i], String()).GetToken(0, '=');
+    if (other.IsEmpty()) return String();
+    const auto pos = std::find(names.begin(), names.end(), other);
+    return pos < names.begin() + static_cast<std::ptrdiff_t>(i) ? other : String();
+}
+
+}  // namespace
 
 int ListRegistry(std::FILE* out) {
     String path = XpDefaults::getProfileName(true);
@@ -12,6 +40,16 @@ int ListRegistry(std::FILE* out) {
     }
     XpDefaults* profile = XpDefaults::getXpDefaults();
     if (!profile->WasRead()) {
+        // The installation's file: say what is wrong with XPPATH itself (a
+        // file named instead of its directory, for one), not with a path
+        // made from it.
+        const char* env = std::getenv("XPPATH");
+        const String xppath(env ? env : "");
+        const InstallationProblem problem = checkInstallation(xppath);
+        if (path == xppath + "/Xpdefaults" && problem != InstallationProblem::None) {
+            std::fprintf(stderr, "kestrel-admin: %s\n", describeInstallationProblem(problem, xppath).GetBuffer());
+            return 1;
+        }
         std::fprintf(stderr, "kestrel-admin: the printer-defaults file %s %s\n", path.GetBuffer(),
                      profile->IsReadFailed() ? "cannot be read" : "does not exist");
         return 1;
@@ -19,9 +57,13 @@ int ListRegistry(std::FILE* out) {
 
     ConsoleOwner owner;
     PrinterRegistry registry(owner);
-    // The start-up sequence; duplicates go without a question, in memory
-    // only: the shared profile is never released here, so nothing is written.
-    registry.Load(false);
+    // The start-up sequence without its removal of duplicate printers: the
+    // listing shows every printer the file holds. The shared profile is
+    // never released here, so nothing is written.
+    registry.LoadDefaultPrinter();
+    registry.UpdateDefText();
+    registry.UpdateDevice();
+    registry.UpdateOtherDevices();
 
     std::fprintf(out, "Printer-defaults file: %s%s\n", path.GetBuffer(),
                  XpDefaults::s_bWriteable ? "" : " (read-only)");
@@ -31,8 +73,14 @@ int ListRegistry(std::FILE* out) {
 
     std::fprintf(out, "Printers:\n");
     RegistryListView& printers = owner.PrinterList();
-    for (std::size_t i = 0; i < printers.Count(); ++i)
-        std::fprintf(out, "  %s\n", printers.EntryText(i).GetBuffer());
+    const std::vector<String> names = printerNames(*profile);
+    for (std::size_t i = 0; i < printers.Count(); ++i) {
+        const String earlier = i < names.size() ? earlierEqualPrinter(*profile, names, i) : String();
+        if (earlier.IsEmpty())
+            std::fprintf(out, "  %s\n", printers.EntryText(i).GetBuffer());
+        else
+            std::fprintf(out, "  %s [duplicate of %s]\n", printers.EntryText(i).GetBuffer(), earlier.GetBuffer());
+    }
 
     std::fprintf(out, "Drivers:\n");
     RegistryListView& drivers = owner.DriverList();

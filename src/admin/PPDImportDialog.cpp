@@ -11,6 +11,10 @@
 #include "platform/tools/Dir.hpp"
 #include "platform/tools/DirEntry.hpp"
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr std::uint32_t RID_PPD_IMPORT = 1004;
@@ -63,6 +67,26 @@ bool isDriverExtension(const String& extension) {
     return extension.EqualsIgnoreCase("PS") || extension.EqualsIgnoreCase("PPD");
 }
 
+// Disables the given windows for its lifetime and gives each back the
+// state it had.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(std::initializer_list<Window*> windows) {
+        for (Window* w : windows) {
+            m_saved.emplace_back(w, w->IsEnabled());
+            w->Disable();
+        }
+    }
+    ~DisabledWhile() {
+        for (auto& [w, enabled] : m_saved) w->Enable(enabled);
+    }
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    std::vector<std::pair<Window*, bool>> m_saved;  // windows not owned
+};
+
 }  // namespace
 
 PPDImportDialog::PPDImportDialog(Window* parent, const String& configDirectory)
@@ -105,7 +129,15 @@ void PPDImportDialog::ClearDriverList() {
     m_aDriverPaths.clear();
 }
 
+bool PPDImportDialog::Close() {
+    if (m_bListing) return false;
+    return ModalDialog::Close();
+}
+
 void PPDImportDialog::Import(const String& path) {
+    if (m_bListing) return;
+    m_bListing = true;
+    const DisabledWhile blocked{&m_aOKBtn, &m_aCancelBtn, &m_aPathBox, &m_aSearchBtn, &m_aDriverLB};
     if (m_aPathBox.GetEntryPos(path) == LISTBOX_ENTRY_NOTFOUND) m_aPathBox.InsertEntry(path);
     m_aPathBox.SelectEntry(path);
     writeLastPath(path);
@@ -131,6 +163,7 @@ void PPDImportDialog::Import(const String& path) {
         const std::uint16_t pos = m_aDriverLB.InsertEntry(printerName);
         m_aDriverLB.SetEntryData(pos, m_aDriverPaths.back().get());
     }
+    m_bListing = false;
 }
 
 String PPDImportDialog::DriverFileName(const DirEntry& source) {
@@ -138,9 +171,11 @@ String PPDImportDialog::DriverFileName(const DirEntry& source) {
     // blank-separated word before the first comma, so blanks and commas in a
     // source file's name become underscores: the driver stays catalogued
     // under the name it arrived with, and never stands for another driver.
+    // Control characters (a newline, a tab) become underscores too, since
+    // the profile cannot hold them and the driver would never be listed.
     String base = source.GetBase();
     for (char& c : base.str()) {
-        if (c == ' ' || c == ',' || c == '\t') c = '_';
+        if (c == ' ' || c == ',' || String::IsControlChar(c)) c = '_';
     }
     return base + "." + DRIVER_EXTENSION;
 }

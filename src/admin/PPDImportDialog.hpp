@@ -28,8 +28,14 @@ public:
     PPDImportDialog(Window* parent, const String& configDirectory);
     ~PPDImportDialog() override;
 
-    // Lists the PPD files of the source directory.
+    // Lists the PPD files of the source directory. While it lists, the
+    // dialog's own controls are disabled and closing the dialog does
+    // nothing, so the events the progress dialog hands on cannot start a
+    // second listing or end the dialog half-way; only the progress
+    // dialog's Cancel acts. A call made during a listing is ignored.
     void Import(const String& path);
+    bool IsListing() const { return m_bListing; }
+    bool Close() override;
 
     OKButton& GetOKButton() { return m_aOKBtn; }
     CancelButton& GetCancelButton() { return m_aCancelBtn; }
@@ -64,4 +70,5 @@ private:
     String m_aLoadingPPD;       // text 10: title of the progress dialog
     // The full paths the driver list's entries carry as their data.
     std::vector<std::unique_ptr<String>> m_aDriverPaths;
+    bool m_bListing = false;
 };

@@ -11,6 +11,7 @@
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
 #include "registry/InstallationCheck.hpp"
+#include "registry/RegistryTexts.hpp"
 
 #include <cstdlib>
 
@@ -23,6 +24,7 @@ constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the pr
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
 constexpr int TEXT_REMOVE_PRINTER = 1059;
+constexpr std::uint32_t TEXT_SAVE_FAILED = 1075;   // the file and why it could not be written
 
 // The installation check's error: a box of its own, not tied to a window.
 void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
@@ -73,8 +75,13 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
 }
 
 XpDialog::~XpDialog() {
-    // Writes every edit made since the profile was last written.
-    XpDefaults::release();
+    // Writes every edit made since the profile was last written; a write
+    // that fails is shown, so that nobody takes lost edits for saved ones.
+    const String aProfile = XpDefaults::getProfileName();
+    if (!XpDefaults::release()) {
+        ShowErrorBox(nullptr, MessageText(TEXT_SAVE_FAILED, {aProfile, XpDefaults::getReleaseError()}),
+                     MessageTitle::Profile);
+    }
     setInstallationCheckReporter({});
 }
 
@@ -95,8 +102,21 @@ void XpDialog::Init() {
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
     const bool bWriteable = XpDefaults::s_bWriteable;
     if (!bWriteable) {
-        ShowErrorBox(nullptr, MessageText::Composed(aProfile + XpResString(TEXT_NOT_WRITABLE), TEXT_NOT_WRITABLE),
-                     MessageTitle::Profile);
+        // The installation's file under an XPPATH that names no directory:
+        // XPPATH is what to mend, not the file made from it.
+        const InstallationProblem eProblem = checkInstallation(ConfigDirectory());
+        if (!XpDefaults::s_bPrivate && (eProblem == InstallationProblem::NoSuchDirectory ||
+                                        eProblem == InstallationProblem::NotADirectory)) {
+            ShowInstallationError(installationProblemText(eProblem), RegistryText::TitleInstallation,
+                                  {ConfigDirectory()});
+        } else {
+            // A file that is there but no profile (binary, a FIFO, too large)
+            // says why.
+            String aText = aProfile + XpResString(TEXT_NOT_WRITABLE);
+            if (const String& aWhy = XpDefaults::getXpDefaults()->GetError(); !aWhy.IsEmpty())
+                aText += "\n\n(" + aWhy + ")";
+            ShowErrorBox(nullptr, MessageText::Composed(aText, TEXT_NOT_WRITABLE), MessageTitle::Profile);
+        }
         m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
     }
 

@@ -1,20 +1,16 @@
 #include "afm/GhostscriptEncoding.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "afm/EncodingTable.hpp"
-
-extern char** environ;
+#include "platform/osl/Process.hpp"
+#include "platform/tools/LinePieces.hpp"
 
 namespace kestrel {
 
@@ -58,41 +54,25 @@ private:
     bool m_ready = false;
 };
 
-// Writes all of text to fd; a reader that went away must not kill us with
-// SIGPIPE, so the signal is ignored while writing.
-void writeAll(int fd, const char* text) {
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old);
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t n = ::write(fd, text, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    sigaction(SIGPIPE, &old, nullptr);
-}
-
-// Fills the table from Ghostscript's output; true when the FontName line of
-// KestrelImportFont was seen.
-bool readListing(std::FILE* out, char** table) {
-    char buf[256];
+// Fills the table from Ghostscript's output, read in the pieces of a
+// 256-byte line buffer; true when the FontName line of KestrelImportFont
+// was seen.
+bool readListing(std::string_view out, char** table) {
+    constexpr std::size_t PieceLength = 255;
     bool seenName = false;
     int code = 0;
-    while (code < EncodingSize && std::fgets(buf, sizeof buf, out)) {
-        std::size_t len = std::strlen(buf);
-        if (len > 0 && buf[len - 1] == '\n') buf[--len] = '\0';
+    for (std::string_view piece : SplitLinePieces(out, PieceLength)) {
+        if (code >= EncodingSize) break;
+        if (piece.back() == '\n') piece.remove_suffix(1);
         if (!seenName) {
-            seenName = std::strncmp(buf, FontNameLine, std::strlen(FontNameLine)) == 0;
+            seenName = piece.starts_with(FontNameLine);
             continue;
         }
-        if (std::strncmp(buf, ".notdef", 7) != 0) {
-            table[code] = static_cast<char*>(std::malloc(len + 1));
+        if (!piece.starts_with(".notdef")) {
+            table[code] = static_cast<char*>(std::malloc(piece.size() + 1));
             if (!table[code]) return false;
-            std::memcpy(table[code], buf, len + 1);
+            std::memcpy(table[code], piece.data(), piece.size());
+            table[code][piece.size()] = '\0';
         }
         ++code;
     }
@@ -114,50 +94,16 @@ char** encodingFromGhostscript(const DirEntry& fontFile) {
     FontmapDir dir(fontFile.Abs().GetFull());
     if (!dir.IsReady()) return nullptr;
 
-    int toChild[2] = {-1, -1};
-    int fromChild[2] = {-1, -1};
-    if (pipe2(toChild, O_CLOEXEC) != 0) return nullptr;
-    if (pipe2(fromChild, O_CLOEXEC) != 0) {
-        ::close(toChild[0]);
-        ::close(toChild[1]);
-        return nullptr;
-    }
-
-    std::string include = "-I" + dir.Path();
-    char* argv[] = {const_cast<char*>("gs"), const_cast<char*>("-q"),
-                    const_cast<char*>("-dNODISPLAY"), include.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, "gs", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    if (spawned != 0) {
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
-        return nullptr;
-    }
-
-    writeAll(toChild[1], EncodingProgram);
-    ::close(toChild[1]);
+    ProcessResult run = Process::Program({"gs", "-q", "-dNODISPLAY", "-I" + dir.Path()})
+                            .Input(ProcessInput::Buffer(EncodingProgram))
+                            .Output(ProcessStream::Capture())
+                            .Error(ProcessStream::Discard())
+                            .Run();
+    if (run.ending == ProcessResult::Ending::NotStarted) return nullptr;
 
     char** table = createEncodingTable();
-    bool seenName = false;
-    std::FILE* out = ::fdopen(fromChild[0], "r");
-    if (out) {
-        if (table) seenName = readListing(out, table);
-        std::fclose(out);
-    } else {
-        ::close(fromChild[0]);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!seenName) {
+    if (!table) return nullptr;
+    if (!readListing(run.output, table)) {
         releaseEncodingTable(table);
         return nullptr;
     }

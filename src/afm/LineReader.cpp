@@ -11,9 +11,14 @@ String LineReader::ReadLine() {
     while ((c = std::fgetc(m_file)) != EOF) {
         any = true;
         if (c == '\n') break;
+        if (c == '\r') {
+            // CR-LF is one line end; a CR alone ends the line too.
+            int next = std::fgetc(m_file);
+            if (next != '\n' && next != EOF) std::ungetc(next, m_file);
+            break;
+        }
         line += static_cast<char>(c);
     }
     if (!any) m_eof = true;
-    if (line.Len() > 0 && line.GetChar(line.Len() - 1) == '\r') line.Erase(line.Len() - 1);
     return line;
 }

@@ -5,9 +5,10 @@
 #include "platform/tools/String.hpp"
 
 // Reads a text file line by line. ReadLine delivers one line without its
-// line end (LF or CR-LF); IsEof turns true once a read found no line left,
-// so a last line without a line end is still delivered. A read error also
-// ends the lines; HasError tells it apart.
+// line end: LF, CR-LF or a CR alone, the line ends the AFM parser knows.
+// IsEof turns true once a read found no line left, so a last line without
+// a line end is still delivered. A read error also ends the lines;
+// HasError tells it apart.
 class LineReader {
 public:
     explicit LineReader(const String& path) : m_file(std::fopen(path.GetBuffer(), "rb")) {}

@@ -106,7 +106,7 @@ int MetricConverter::ConvertAFM(const DirEntry& afmFile) {
     LineReader in(afmFile.GetFull());
     if (!in.IsOpen()) return MetricCannotRead;
     if (kestrel::isSwapName(afmFile)) return MetricCannotWrite;
-    TempOutput out(tempFile);
+    TempOutput out(tempFile, afmFile);
     if (!out.IsOpen()) return MetricCannotWrite;
 
     String line;

@@ -62,7 +62,7 @@ int MetricConverter::ConvertEncoding(const DirEntry& afmFile, const DirEntry& fo
     if (kestrel::isSwapName(afmFile)) return MetricCannotWrite;
     DirEntry tempFile(afmFile);
     tempFile.SetExtension("tmp");
-    TempOutput out(tempFile);
+    TempOutput out(tempFile, afmFile);
     if (!out.IsOpen()) return MetricCannotWrite;
     kestrel::printFontInfo(res.info, out.File());
     if (!out.Close()) return MetricCannotWrite;

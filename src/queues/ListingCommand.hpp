@@ -15,11 +15,18 @@ struct ListingOutcome {
     // bytes: a whole line with its newline when it fits, else the next part
     // of a longer line. A command that could not be started has none.
     std::vector<String> lines;
+    // What it wrote to standard error (at most ListingCommand::ErrorLimit
+    // bytes), kept here instead of going to the terminal, so that a caller
+    // can show it ("lpstat: Scheduler is not running.").
+    String errors;
+    // How the run ended, in words ("exited with status 1", "could not be
+    // started: ...", "ended after its time limit of 5000 ms").
+    String ending;
 };
 
 // Runs a queue listing command: "/bin/sh -c <command>" in a process group of
-// its own, standard output on a pipe, standard input and standard error
-// inherited. The run is bounded in time, so a lister that hangs (a
+// its own (through Process), standard output and standard error on pipes,
+// standard input inherited. The run is bounded in time, so a lister that hangs (a
 // scheduler that does not answer, a command waiting for input) cannot
 // freeze the program: when the bound passes, the whole process group is
 // killed and the run counts as failed. The child is always waited for.
@@ -33,6 +40,8 @@ public:
     // More output than any queue listing gives; a command that prints more
     // is ended and counts as failed, so a runaway lister cannot fill memory.
     static constexpr std::size_t OutputLimit = 4 * 1024 * 1024;
+    // The part of standard error that is kept; the rest is dropped.
+    static constexpr std::size_t ErrorLimit = 64 * 1024;
 
     // The bound used by Run; tests shorten it.
     static void SetTimeLimit(std::chrono::milliseconds limit);

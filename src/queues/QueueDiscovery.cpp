@@ -139,13 +139,9 @@ std::optional<String> QueueDiscovery::FindQueueName(const String& line,
         if (end == String::NotFound) return std::nullopt;
     }
     String name = line.Copy(pos, end - pos);
-    if (!Config::IsValidKey(name)) return std::nullopt;
     // Control characters (a NUL, a tab, an escape from a status line) never
     // belong to a queue name and would not survive the profile file.
-    for (char c : name.view()) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return std::nullopt;
-    }
+    if (!Config::IsValidKey(name) || name.HasControlChar()) return std::nullopt;
     return name;
 }
 
@@ -162,15 +158,15 @@ std::optional<String> QueueDiscovery::MakePrintCommand(const String& printComman
 
 void QueueDiscovery::Run() {
     ListingProcedure used;
-    ListingOutcome outcome;
+    m_attempts.clear();
     for (const ListingProcedure& procedure : ProcedureOrder()) {
         used = procedure;
-        outcome = m_runner(procedure);
-        if (outcome.succeeded) break;
+        m_attempts.push_back({procedure.command, m_runner(procedure)});
+        if (m_attempts.back().outcome.succeeded) break;
     }
 
     m_profile.SetGroup(PortsGroup);
-    for (const String& line : outcome.lines) {
+    for (const String& line : m_attempts.back().outcome.lines) {
         std::optional<String> name = FindQueueName(line, used);
         if (!name) continue;
         if (!m_profile.ReadKey(*name).IsEmpty()) continue;

@@ -52,6 +52,16 @@ public:
     // writes nothing to disk.
     void Run();
 
+    // One listing command the last Run tried and what it gave, its
+    // standard error included, so that a caller can show why nothing was
+    // found.
+    struct Attempt {
+        String command;
+        ListingOutcome outcome;
+    };
+    // The attempts of the last Run, in the order tried.
+    const std::vector<Attempt>& Attempts() const { return m_attempts; }
+
     // The procedures in the order Run tries them: System V, BSD with full
     // path, BSD on the search path, configured; with the override set:
     // configured, BSD full path, BSD on the search path, configured again.
@@ -86,4 +96,5 @@ public:
 private:
     Config& m_profile;
     Runner m_runner;
+    std::vector<Attempt> m_attempts;
 };

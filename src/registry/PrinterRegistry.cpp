@@ -43,6 +43,19 @@ String PrinterRegistry::DriverDirectory() {
     return dir.IsEmpty() ? String() : dir + "/ppds";
 }
 
+String PrinterRegistry::PrinterNameFor(const String& driverName) {
+    String name = driverName;
+    for (char& c : name.str()) {
+        if (c == ',' || String::IsControlChar(c)) c = '_';
+    }
+    return name;
+}
+
+bool PrinterRegistry::IsEntryName(const String& name) const {
+    return Config::IsValidKey(name) && name.Search(',') == String::NotFound && !name.HasControlChar() &&
+           name.Search(m_owner.EntrySeparator()) == String::NotFound;
+}
+
 String PrinterRegistry::CatalogueValue(const String& baseName) {
     return baseName + " PostScript,default_queue";
 }
@@ -131,19 +144,25 @@ void PrinterRegistry::UpdateOtherDevices() {
     for (const DirEntry& file : Dir(dir)) {
         String ext = file.GetExtension();
         if (ext != "PS" && ext != "PPD") continue;
-        if (file.IsDirectory()) continue;
+        // Only a regular file is a driver: a FIFO, a device or a dangling
+        // link states no printer name and would be listed under its base name.
+        if (!file.IsRegularFile()) continue;
         String base = file.GetBase();
         // A printer finds its driver file and setup section by the base name
         // as space token 0 of its value, and its port as comma token 1: a
         // base name with a blank or a comma would name another driver's
         // files (which removing the driver would delete) and another port.
-        if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos) continue;
+        // A control character would not survive the profile file.
+        if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos || base.HasControlChar())
+            continue;
         // A driver whose file states no printer name (or one the profile
-        // cannot hold as a key, or one holding the printer lines' separator,
-        // which a printer named after it could not be found by) is catalogued
-        // under its file's base name, so it can still be chosen and removed.
+        // cannot hold as a key, or one holding a control character or the
+        // printer lines' separator, which a printer named after it could not
+        // be found by) is catalogued under its file's base name, so it can
+        // still be chosen and removed.
         String name = PPDParser::getPPDPrinterName(file.GetFull());
-        if (name.IsEmpty() || !Config::IsValidKey(name) || name.Search(m_owner.EntrySeparator()) != String::NotFound)
+        if (name.IsEmpty() || !Config::IsValidKey(name) || name.HasControlChar() ||
+            name.Search(m_owner.EntrySeparator()) != String::NotFound)
             name = base;
         auto same = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& e) { return e.first == name; });
         if (same != catalogue.end()) same->second = CatalogueValue(base);
@@ -199,6 +218,13 @@ void PrinterRegistry::RemoveRedundancies(bool askFirst) {
 void PrinterRegistry::UpdateDefPrt() {
     if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     String name = SelectedPrinterName();
+    // "windows"/"device" is split at commas: a printer whose name holds one
+    // (written before such names were refused) would be read back as
+    // another printer, so it is renamed first.
+    if (name.Search(',') != String::NotFound) {
+        m_owner.ShowError(RegistryText::NameInvalid, RegistryText::TitleError, {name}, false);
+        return;
+    }
     String value = readKey(kDevices, name);
     SetDefaultPrinter(name, value.GetToken(0, ','), value.GetToken(1, ','));
     XpDefaults& p = profile();
@@ -218,9 +244,10 @@ void PrinterRegistry::AddDevice() {
     String value = readKey(kDrivers, driver);
     String port = value.GetToken(1, ',');
 
-    String name = driver;
+    const String stem = PrinterNameFor(driver);
+    String name = stem;
     for (long long n = 1; !readKey(kDevices, name).IsEmpty(); ++n)
-        name = driver + "_" + String::CreateFromInt(n);
+        name = stem + "_" + String::CreateFromInt(n);
 
     XpDefaults& p = profile();
     p.SetGroup(kDevices);
@@ -276,7 +303,7 @@ void PrinterRegistry::RenameDevice() {
         m_owner.ShowError(RegistryText::NameTaken, RegistryText::TitleError, {newName}, false);
         return;
     }
-    if (!Config::IsValidKey(newName) || newName.Search(m_owner.EntrySeparator()) != String::NotFound) {
+    if (!IsEntryName(newName)) {
         m_owner.ShowError(RegistryText::NameInvalid, RegistryText::TitleError, {newName}, false);
         return;
     }

@@ -64,6 +64,15 @@ public:
     String PrinterEntryText(const String& name, const String& port) const;
     // "$XPPATH/ppds"; empty when XPPATH is unset or empty.
     static String DriverDirectory();
+    // The name of a printer made for a driver: the driver's name with each
+    // comma and control character replaced by "_". "windows"/"device" holds
+    // the default printer as name, driver and port split at commas, so a
+    // comma in a name would make it read back as another printer.
+    static String PrinterNameFor(const String& driverName);
+    // True when name can stand in the printer entries: a key the profile
+    // holds, with no comma, no control character and not the printer lines'
+    // separator.
+    bool IsEntryName(const String& name) const;
     // The catalogue value of a driver file: base name + " PostScript,default_queue".
     static String CatalogueValue(const String& baseName);
 

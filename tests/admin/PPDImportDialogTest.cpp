@@ -4,6 +4,7 @@
 #include "admin/PPDImportDialog.hpp"
 #include "common/PathDialog.hpp"
 #include "common/ImpPathDialog.hpp"
+#include "common/ProgressDialog.hpp"
 #include "platform/osl/OSecurity.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -286,24 +289,114 @@ TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {
     EXPECT_EQ(entries(dlg.GetDriverList()), (std::vector<String>{corpus().names[1]}));
 }
 
-TEST_F(PPDImport, BlanksAndCommasInASourceNameBecomeUnderscoresSoTheDriverIsCatalogued) {
+// Blanks and commas would cut the base name where the catalogue reads it,
+// and control characters cannot stand in the profile: each becomes an
+// underscore, so the copied driver is catalogued under the name it arrived
+// with.
+TEST_F(PPDImport, UnusableCharactersInASourceNameBecomeUnderscoresSoTheDriverIsCatalogued) {
     const Corpus& c = corpus();
-    fs::create_directories(dir.file("odd"));
-    fs::copy_file(c.files[1], dir.file("odd") + "/My Printer,v2.ppd");
-    writeProfile("[OrvoPrinter]\nLastPPDPath=" + dir.file("odd") + "\n");
-    XpDefaults::release();
-    ScriptedUser user;
-    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
-    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
-        select(d, {c.names[1]});
-        d.GetOKButton().Click();
-    });
-    EXPECT_EQ(dlg.Execute(), RET_OK);
-    EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{"My_Printer_v2.PPD"}));
+    struct Case { const char* what; std::string source; std::string copied; };
+    const std::vector<Case> cases = {
+        {"blanks and a comma", "My Printer,v2.ppd", "My_Printer_v2"},
+        {"a newline", "line\nbreak.ppd", "line_break"},
+        {"a tab and an escape", "tab\there\x1b.PS", "tab_here_"},
+    };
+    for (const Case& k : cases) {
+        fs::remove_all(dir.file("odd"));
+        fs::remove_all(driverDir());
+        fs::create_directories(dir.file("odd"));
+        fs::create_directories(driverDir());
+        fs::copy_file(c.files[1], dir.file("odd") + "/" + k.source);
+        writeProfile("[OrvoPrinter]\nLastPPDPath=" + dir.file("odd") + "\n");
+        XpDefaults::release();
+        ScriptedUser user;
+        PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+        user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+            select(d, {c.names[1]});
+            d.GetOKButton().Click();
+        });
+        EXPECT_EQ(dlg.Execute(), RET_OK) << k.what;
+        EXPECT_EQ(namesIn(driverDir()), (std::vector<std::string>{k.copied + ".PPD"})) << k.what;
 
-    RecordingOwner owner;
-    PrinterRegistry(owner).UpdateOtherDevices();
-    XpDefaults* p = XpDefaults::getXpDefaults();
-    p->SetGroup("other-devices");
-    EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue("My_Printer_v2"));
+        RecordingOwner owner;
+        PrinterRegistry(owner).UpdateOtherDevices();
+        XpDefaults* p = XpDefaults::getXpDefaults();
+        p->SetGroup("other-devices");
+        EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue(String(k.copied))) << k.what;
+    }
+}
+
+namespace {
+
+// Runs an action the next time events are handed on, as a click or a key
+// the user gave while the program was busy would be.
+class WhenIdle {
+public:
+    explicit WhenIdle(std::function<void()> act) : m_act(std::move(act)) {
+        Application::PostUserEvent(Link(this, &WhenIdle::run));
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    static long run(void* self, void*) {
+        auto* me = static_cast<WhenIdle*>(self);
+        me->m_ran = true;
+        me->m_act();
+        return 0;
+    }
+    std::function<void()> m_act;
+    bool m_ran = false;
+};
+
+ProgressDialog* shownProgressDialog() {
+    for (Window* w : Application::GetWindows())
+        if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsVisible()) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+// The progress dialog hands events on while a directory is listed: what the
+// user does in the import dialog meanwhile (choosing another directory,
+// Browse, OK, Escape) must neither mix a second directory into the list nor
+// end the dialog; the progress dialog's Cancel stays usable.
+TEST_F(PPDImport, TheDialogIsBlockedWhileADirectoryIsListed) {
+    rememberSource();
+    XpDefaults::release();
+    ScriptedUser user;  // fails on the chooser Browse would open
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    dlg.Import(other());
+    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+        bool progressCancelLive = false;
+        const WhenIdle meddle([&] {
+            ASSERT_TRUE(d.IsListing());
+            ProgressDialog* progress = shownProgressDialog();
+            ASSERT_NE(progress, nullptr);
+            progressCancelLive = progress->GetCancelButton().IsEnabled();
+            d.GetPathBox().UserSelect(1);  // other, listed at once
+            d.GetSearchButton().Click();
+            d.GetDriverList().UserToggle(0);
+            d.GetOKButton().Click();
+            d.TypeKey(0, KEY_ESCAPE);
+            d.TypeKey(0, KEY_RETURN);
+            EXPECT_FALSE(d.IsEnded());
+        });
+        d.GetPathBox().UserSelect(0);  // the source: listed with events handed on
+        ASSERT_TRUE(meddle.ran());
+        EXPECT_TRUE(progressCancelLive);
+        EXPECT_FALSE(d.IsListing());
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(d.GetPathBox().GetSelectEntry(), source());
+        const Corpus& c = corpus();
+        EXPECT_EQ(entries(d.GetDriverList()), (std::vector<String>{c.names[1], c.names[0], c.names[2]}));
+        EXPECT_EQ(d.GetDriverList().GetSelectEntryCount(), 0);
+        // After the listing the controls work again.
+        for (Window* w : std::initializer_list<Window*>{&d.GetOKButton(), &d.GetCancelButton(), &d.GetPathBox(),
+                                                        &d.GetSearchButton(), &d.GetDriverList()})
+            EXPECT_TRUE(w->IsEnabled()) << DescribeWindow(*w);
+        d.GetCancelButton().Click();
+    });
+    EXPECT_EQ(dlg.Execute(), RET_CANCEL);
+    EXPECT_TRUE(namesIn(driverDir()).empty());
+    EXPECT_EQ(lastPath(), source());
 }

@@ -10,7 +10,9 @@
 #include "platform/toolkit/Toolkit.hpp"
 #include "support/ScriptedUser.hpp"
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -219,11 +221,44 @@ TEST_F(XpDialogTest, UnwritableProfileIsReportedAndLocksTheEditingControls) {
     EXPECT_EQ(m.kind, MessBox::Kind::Error);
     EXPECT_EQ(m.textId, 1009);
     EXPECT_EQ(m.titleId, 1032);
-    EXPECT_EQ(m.text, String(systemProfile()) + XpResString(1009));
+    EXPECT_EQ(m.text, String(systemProfile()) + XpResString(1009) + "\n\n(it is a directory)");
     EXPECT_EQ(FindControl<FixedText>(*dlg, 14)->GetText(),
               XpResString(1051) + String(systemProfile()) + " " + XpResString(1052));
     for (std::uint16_t id : {2, 4, 12, 16, 17, 24}) EXPECT_FALSE(button(*dlg, id).IsEnabled()) << id;
     EXPECT_FALSE(drivers(*dlg).IsEnabled());
+}
+
+// XPPATH naming the profile itself: the message says so (1071), instead of
+// calling ".../Xpdefaults/Xpdefaults" a file that cannot be written.
+TEST_F(XpDialogTest, AnXppathThatIsNoDirectoryIsReportedAsSuch) {
+    testfiles::ScopedEnv xppath("XPPATH", systemProfile());
+    reset();
+    ScriptedUser user;
+    user.acceptNextMessage();
+    auto dlg = open();
+    ASSERT_EQ(user.messages().size(), 1u);
+    const auto& m = user.messages()[0];
+    EXPECT_EQ(m.kind, MessBox::Kind::Error);
+    EXPECT_EQ(m.textId, 1071);
+    EXPECT_EQ(m.titleId, 1035);
+    EXPECT_EQ(m.text, XpResString(1071).Format({String(systemProfile())}));
+    EXPECT_FALSE(button(*dlg, 2).IsEnabled());
+}
+
+TEST_F(XpDialogTest, BinaryProfileIsOpenedReadOnlyAndSaysItIsNoProfile) {
+    std::string text = testfiles::readFile(systemProfile());
+    text += std::string("\0\0garbage", 9);
+    testfiles::writeFile(systemProfile(), text);
+    reset();
+    ScriptedUser user;
+    user.acceptNextMessage();
+    auto dlg = open();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].textId, 1009);
+    EXPECT_NE(user.messages()[0].text.Search("NUL bytes"), String::NotFound) << user.messages()[0].text;
+    EXPECT_FALSE(button(*dlg, 12).IsEnabled());
+    dlg.reset();
+    EXPECT_EQ(testfiles::readFile(systemProfile()), text);
 }
 
 TEST_F(XpDialogTest, ButtonsOpenTheirDialogs) {
@@ -259,6 +294,34 @@ TEST_F(XpDialogTest, ConnectMovesThePrinterToThePortChosenInThePortDialog) {
     EXPECT_EQ(printers(*dlg).GetEntryCount(), 3);
     dlg.reset();
     EXPECT_EQ(fileValue(systemProfile(), "devices", "Office"), "KESTREL_OFFICE PostScript,lp0");
+}
+
+TEST_F(XpDialogTest, ASaveThatFailsWhenTheDialogGoesIsShownWithTheFileAndTheReason) {
+    const std::string before = testfiles::readFile(systemProfile());
+    auto dlg = open();
+    drivers(*dlg).UserSelect(line(drivers(*dlg), "Kestrel Office"));
+    button(*dlg, 12).Click();  // adds a printer: the file must grow
+    // A full disk: the file may not grow beyond its present length.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = old;
+    full.rlim_cur = before.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    ScriptedUser user;
+    user.acceptNextMessage();
+    dlg.reset();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(user.messages().size(), 1u);
+    const auto& m = user.messages()[0];
+    EXPECT_EQ(m.kind, MessBox::Kind::Error);
+    EXPECT_EQ(m.textId, 1075);
+    EXPECT_EQ(m.titleId, 1032);
+    EXPECT_NE(m.text.Search(String(systemProfile())), String::NotFound) << m.text;
+    EXPECT_NE(m.text.Search("File too large"), String::NotFound) << m.text;
+    EXPECT_EQ(testfiles::readFile(systemProfile()), before);
 }
 
 TEST_F(XpDialogTest, SessionAddRenameDefaultIsWrittenWhenTheDialogGoes) {

@@ -264,9 +264,14 @@ TEST_F(ReencodedFont, GhostscriptGivesTheEncoding) {
 
 TEST_F(ReencodedFont, WithoutGhostscriptTheFontFileGivesIt) {
     EnvGuard path("PATH", dir / "nogs");
+    // The rewritten file keeps the old one's permission bits.
+    ASSERT_EQ(::chmod(afmPath.c_str(), 0600), 0);
     ASSERT_EQ(convert(), MetricOk);
     expectCodes(byFile);
     expectNoLeftovers();
+    struct stat st {};
+    ASSERT_EQ(::stat(afmPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // Ghostscript cannot load this file (it is no font), and for a missing file it

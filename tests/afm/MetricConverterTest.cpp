@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +51,30 @@ TEST(ConvertAFM, RewritesASloppyFileIntoCanonicalForm) {
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
 }
 
+// Lines ended by CR alone, or by CR-LF, are lines as the AFM parser reads
+// them: a file converts as its LF form does.
+TEST(ConvertAFM, CrAndCrLfLineEndsAreLineEnds) {
+    TempDir dir;
+    for (const char* name : {"codes.afm", "sloppy.afm"}) {
+        const std::string text = readFile(fixture(name));
+        std::string expected;
+        ASSERT_EQ(convert(dir, text, expected), MetricOk) << name;
+        for (const char* end : {"\r", "\r\n"}) {
+            const std::string what = std::string(name) + (end[1] ? " with CR-LF" : " with CR");
+            std::string changed;
+            for (char c : text) changed += c == '\n' ? std::string(end) : std::string(1, c);
+            if (std::string(name) == "codes.afm") {
+                int rc = -1;
+                parseText(changed, rc);
+                EXPECT_EQ(rc, AfmOk) << what << ": the parser reads it";
+            }
+            std::string out;
+            EXPECT_EQ(convert(dir, changed, out), MetricOk) << what;
+            EXPECT_EQ(out, expected) << what;
+        }
+    }
+}
+
 TEST(ConvertAFM, HeaderAndKerningRules) {
     const std::string names = "FontName F\nFullName F F\nFamilyName F\n";
     const std::string chars = "StartCharMetrics 1\nC 1 ; WX 1 ; N a ;\nEndCharMetrics\n";
@@ -67,6 +94,10 @@ TEST(ConvertAFM, HeaderAndKerningRules) {
         {"both descender forms", "Descender -210\nDescent -200\n", "", {"Descender -210", "Descent -200"},
          {"Descender -200"}},
         {"ascent only", "ascent 800\n", "", {"Ascender 800"}, {"ascent 800"}},
+        {"italic angle beyond the int range is clamped", "ItalicAngle 4294967296.5\n", "",
+         {"ItalicAngle 2147483647"}, {"ItalicAngle 0"}},
+        {"negative italic angle beyond the int range", "ItalicAngle -2147483649\n", "",
+         {"ItalicAngle -2147483648"}, {}},
         {"tabs and runs of blanks", "Notice\t  Free   to use\n", "", {"Notice Free to use"}, {}},
         {"kerning without pairs", "", "StartKernData\nStartTrackKern 1\nTrackKern 1 2 3 4 5\nEndTrackKern\nEndKernData\n",
          {"StartKernData", "StartKernPairs 0", "EndKernPairs", "EndKernData"}, {"TrackKern 1 2 3 4 5"}},
@@ -175,6 +206,70 @@ TEST(ConvertAFM, FailedSwapPutsTheOldContentBack) {
               MetricOk);
     EXPECT_EQ(readFile(dir / "font.afm"), "new");
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
+}
+
+// A "tp2" file that was there before the conversion is someone else's:
+// the swap neither replaces nor deletes it, and the conversion still
+// succeeds.
+TEST(ConvertAFM, AnOldTp2FileSurvivesTheSwap) {
+    TempDir dir;
+    writeFile(dir / "font.tp2", "someone else's");
+    std::string out;
+    ASSERT_EQ(convert(dir, readFile(fixture("sloppy.afm")), out), MetricOk);
+    EXPECT_EQ(out, readFile(fixture("sloppy.expected.afm")));
+    EXPECT_EQ(readFile(dir / "font.tp2"), "someone else's");
+    std::vector<std::string> names = listDir(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"font.afm", "font.tp2"}));
+}
+
+// The rewritten file keeps the permission bits of the old one, whatever the
+// process's umask would give a new file.
+TEST(ConvertAFM, RewrittenFileKeepsItsPermissionBits) {
+    TempDir dir;
+    const std::string path = dir / "font.afm";
+    for (mode_t mode : {0600, 0640, 0604, 0664}) {
+        writeFile(path, readFile(fixture("sloppy.afm")));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(path))), MetricOk);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    }
+    // Only root may give a file to another user: then the owner and group
+    // stay too.
+    if (::getuid() != 0) return;
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(path))), MetricOk);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+// Where the file system cannot rename without replacing, the fallback (a
+// second link) never replaces either.
+int renameUnsupported(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+
+TEST(FileSwap, MoveNoReplaceNeverReplaces) {
+    for (kestrel::NoReplaceRename rename : {kestrel::NoReplaceRename(nullptr), renameUnsupported}) {
+        const char* what = rename ? "link fallback" : "renameat2";
+        TempDir dir;
+        const DirEntry from(String(dir / "a")), to(String(dir / "b"));
+        writeFile(dir / "a", "mine");
+        writeFile(dir / "b", "theirs");
+        EXPECT_EQ(kestrel::moveNoReplace(from, to, rename), EEXIST) << what;
+        EXPECT_EQ(readFile(dir / "a"), "mine") << what;
+        EXPECT_EQ(readFile(dir / "b"), "theirs") << what;
+
+        ::unlink((dir / "b").c_str());
+        EXPECT_EQ(kestrel::moveNoReplace(from, to, rename), 0) << what;
+        EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"b"}) << what;
+        EXPECT_EQ(readFile(dir / "b"), "mine") << what;
+    }
 }
 
 TEST(CmdLineAcceptor, FindsIgnoringCaseAndHandsOutTheRestInOrder) {

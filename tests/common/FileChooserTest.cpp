@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 using FileChooser = ChooserTree;
 
@@ -114,6 +115,11 @@ struct ExtendCase {
     const char* typed;
     const char* expected;
 };
+// Test names and failure messages show the row's filter, default and name.
+void PrintTo(const ExtendCase& c, std::ostream* os) {
+    *os << "filter " << (c.filterType ? c.filterType : "none") << ", default "
+        << (*c.defaultExt ? c.defaultExt : "none") << ", typed " << c.typed;
+}
 
 class FileChooserExtend : public ChooserTree, public testing::WithParamInterface<ExtendCase> {};
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -46,6 +47,8 @@ struct LayoutCase {
     std::uint16_t perBlock, count;
     long originX;
 };
+// Test names and failure messages show the bar's size.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.width << " x " << c.height << " pixels"; }
 
 class ProgressLayoutCases : public testing::TestWithParam<LayoutCase> {};
 
@@ -160,6 +163,7 @@ struct ColourCase {
     std::optional<Color> background;
     Color expected;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.what; }
 
 class ProgressColour : public testing::TestWithParam<ColourCase> {};
 

@@ -5,6 +5,7 @@
 #include "platform/toolkit/Application.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 TEST(ProgressDialog, StartsHiddenAndShowsWithTheFirstOperation) {
     ProgressDialog dlg(nullptr, true, 0, 100);
@@ -44,6 +45,10 @@ struct ValueCase {
     int minimum, maximum, value;
     std::uint16_t percent;
 };
+// Test names and failure messages show the range and the value.
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.value << " of " << c.minimum << ".." << c.maximum;
+}
 
 class ProgressDialogValue : public testing::TestWithParam<ValueCase> {};
 

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
+#include <fstream>
 #include <memory>
+
+#include "support/PpdCorpus.hpp"
 
 namespace {
 
@@ -144,6 +147,71 @@ TEST_F(ContextOnBasic, StreamableBufferRestoresExactly) {
     EXPECT_EQ(len, 0u);
     EXPECT_FALSE(empty.rebuildFromStreamBuffer(foreign, sizeof foreign));
     EXPECT_FALSE(f.rebuildFromStreamBuffer(nullptr, 5));
+}
+
+std::unique_ptr<PPDParser> parseText(const std::string& text) {
+    kestrel::test::PpdTempDir dir;
+    std::string path = dir.path() + "/text.ppd";
+    std::ofstream(path, std::ios::binary) << text;
+    return PPDParser::parseFile(String(path));
+}
+
+TEST(PPDContextText, EveryValueOfEveryKeyComesBackFromTheBuffer) {
+    // An option keyword holding a NUL is no choice (the buffer's records end
+    // at NUL bytes); the second of two lines without option comes back as
+    // itself, not as the first.
+    const char text[] = "*PPD-Adobe: \"4.3\"\n*OpenUI *Media: PickOne\n*DefaultMedia: A\n"
+                        "*Media A: \"a\"\n*Media A\0B: \"a nul b\"\n*Media C: \"c\"\n*CloseUI: *Media\n"
+                        "*Me\0dia X: \"x\"\n*cupsFilter: \"first\"\n*cupsFilter: \"second\"\n";
+    auto p = parseText(std::string(text, sizeof text - 1));
+    ASSERT_NE(p, nullptr);
+    const PPDKey* media = p->getKey(String("Media"));
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->getValueCount(), 2);
+    EXPECT_EQ(p->getKeyCount(), 3);
+    ASSERT_EQ(p->getKey(String("cupsFilter"))->getValueCount(), 2);
+    for (int k = 0; k < p->getKeyCount(); ++k) {
+        const PPDKey* key = p->getKey(k);
+        for (int v = 0; v < key->getValueCount(); ++v) {
+            SCOPED_TRACE(key->getName().str() + " " + std::to_string(v));
+            PPDContext ctx(p.get());
+            ctx.setValue(key, key->getValue(v));
+            ULONG length = 0;
+            std::unique_ptr<char[]> buffer(ctx.getStreamableBuffer(length));
+            ASSERT_NE(buffer, nullptr);
+            PPDContext back(p.get());
+            back.setValue(key, nullptr);
+            ASSERT_TRUE(back.rebuildFromStreamBuffer(buffer.get(), length));
+            EXPECT_EQ(back.getValue(key), key->getValue(v));
+        }
+    }
+    // A position that does not fit the option is not taken.
+    const char wrong[] = "cupsFilter::7\0Media:C:0";
+    PPDContext ctx(p.get());
+    ASSERT_TRUE(ctx.rebuildFromStreamBuffer(wrong, sizeof wrong));
+    EXPECT_EQ(ctx.getValue(p->getKey(String("cupsFilter"))), p->getKey(String("cupsFilter"))->getValue(0));
+    EXPECT_EQ(ctx.getValue(media), media->getValue(String("C")));
+}
+
+TEST(PPDContextText, AnOptionWithoutDefaultStartsAtItsFirstChoice) {
+    auto p = parseText("*PPD-Adobe: \"4.3\"\n*OpenUI *ColorModel: PickOne\n*ColorModel CMYK: \"\"\n"
+                       "*ColorModel Gray: \"\"\n*CloseUI: *ColorModel\n*OpenUI *Missing: PickOne\n"
+                       "*DefaultMissing: Gone\n*Missing On: \"\"\n*CloseUI: *Missing\n*Resolution 300dpi: \"\"\n");
+    ASSERT_NE(p, nullptr);
+    const PPDKey* color = p->getKey(String("ColorModel"));
+    EXPECT_EQ(color->getDefaultValue(), nullptr);  // the file names none
+    PPDContext ctx(p.get());
+    EXPECT_EQ(ctx.getValue(color), color->getValue(0));
+    EXPECT_EQ(ctx.getValue(p->getKey(String("Missing"))), nullptr);     // its default names no choice
+    EXPECT_EQ(ctx.getValue(p->getKey(String("Resolution"))), nullptr);  // no option: no default
+    // Cleared, it stays cleared through the buffer.
+    ctx.setValue(color, nullptr);
+    ULONG length = 0;
+    std::unique_ptr<char[]> buffer(ctx.getStreamableBuffer(length));
+    ASSERT_NE(buffer, nullptr);
+    PPDContext back(p.get());
+    ASSERT_TRUE(back.rebuildFromStreamBuffer(buffer.get(), length));
+    EXPECT_EQ(back.getValue(color), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -39,12 +40,16 @@ struct RawFile {
     bool haveNick = false, haveModel = false;
     std::set<std::string> optionLines;  // "Keyword Option" of every line
     std::vector<std::string> openUI;    // names from *OpenUI / *JCLOpenUI
+    // The options of the lines of each *OpenUI block's own keyword, first
+    // of repeated ones only.
+    std::map<std::string, std::vector<std::string>> blockChoices;
 };
 
 RawFile scan(const std::string& text) {
     RawFile raw;
     std::istringstream in(text);
     std::string line;
+    std::string openKey;  // the key whose block is open
     auto quoted = [](const std::string& l) {
         std::size_t a = l.find('"');
         std::size_t b = a == std::string::npos ? a : l.find('"', a + 1);
@@ -68,6 +73,11 @@ RawFile scan(const std::string& text) {
             while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
                 name.pop_back();
             raw.openUI.push_back(name);
+            openKey = name;
+            raw.blockChoices[name];
+            continue;
+        } else if (line.rfind("*CloseUI", 0) == 0 || line.rfind("*JCLCloseUI", 0) == 0) {
+            openKey.clear();
         }
         std::size_t sp = line.find_first_of(" \t");
         std::size_t end = line.find_first_of("/:", sp == std::string::npos ? 0 : sp);
@@ -75,7 +85,13 @@ RawFile scan(const std::string& text) {
             std::string option = line.substr(sp + 1, end - sp - 1);
             while (!option.empty() && (option.back() == ' ' || option.back() == '\t'))
                 option.pop_back();
+            option.erase(0, option.find_first_not_of(" \t"));
             raw.optionLines.insert(line.substr(1, sp - 1) + " " + option);
+            if (!openKey.empty() && line.compare(1, sp - 1, openKey) == 0 && sp - 1 == openKey.size()) {
+                std::vector<std::string>& choices = raw.blockChoices[openKey];
+                if (std::find(choices.begin(), choices.end(), option) == choices.end())
+                    choices.push_back(option);
+            }
         }
     }
     return raw;
@@ -137,6 +153,11 @@ TEST(PPDCorpus, RealFilesReadConsistentlyWithTheirText) {
             const PPDKey* k = parser->getKey(String(ui));
             ASSERT_NE(k, nullptr) << ui;
             EXPECT_TRUE(k->isUIKey()) << ui;
+            // Its choices are the lines of its block, no others.
+            std::vector<std::string> values;
+            for (int i = 0; i < k->getValueCount(); ++i)
+                values.push_back(k->getValue(i)->getOption().str());
+            EXPECT_EQ(values, raw.blockChoices[ui]) << ui;
             ++uiKeys;
         }
 
@@ -173,8 +194,14 @@ TEST(PPDCorpus, RealFilesReadConsistentlyWithTheirText) {
             exceptions["default not among the values"].push_back(file + ": " + line);
         }
 
-        // The context starts at the defaults and its buffer restores them.
+        // The context starts at the defaults (an option without one at its
+        // first choice) and its buffer restores them.
         PPDContext ctx(parser.get());
+        for (int i = 0; i < parser->getKeyCount(); ++i) {
+            const PPDKey* k = parser->getKey(i);
+            bool first = k->isUIKey() && k->getDefaultOption().IsEmpty();
+            ASSERT_EQ(ctx.getValue(k), first ? k->getValue(0) : k->getDefaultValue()) << k->getName().str();
+        }
         ULONG length = 0;
         char* buffer = ctx.getStreamableBuffer(length);
         PPDContext back(parser.get());
@@ -185,7 +212,7 @@ TEST(PPDCorpus, RealFilesReadConsistentlyWithTheirText) {
         }
         delete[] buffer;
         for (int i = 0; i < parser->getKeyCount(); ++i)
-            ASSERT_EQ(back.getValue(parser->getKey(i)), parser->getKey(i)->getDefaultValue());
+            ASSERT_EQ(back.getValue(parser->getKey(i)), ctx.getValue(parser->getKey(i)));
     }
 
     std::cout << "corpus: " << checked << " files, " << names << " names compared (" << nonAsciiNames

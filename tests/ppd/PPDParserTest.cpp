@@ -190,8 +190,8 @@ TEST(PPDParserFile, PrinterNameScanPicksNickNameThenModelNameThenShortNickName) 
     kestrel::test::PpdTempDir dir;
     ASSERT_TRUE(dir.valid());
     struct Case {
-        const char* text;
-        const char* name;
+        std::string text;
+        std::string name;
     };
     const Case cases[] = {
         {"*PPD-Adobe: \"4.3\"\n*ShortNickName: \"Short\"\n*ModelName: \"Model\"\n*NickName: \"Nick\"\n", "Nick"},
@@ -206,15 +206,30 @@ TEST(PPDParserFile, PrinterNameScanPicksNickNameThenModelNameThenShortNickName) 
         {"*PPD-Adobe: \"4.3\"\r*LanguageEncoding: ISOLatin1\r*NickName: \"Drucker f\xFCr <C4>mter\"\r",
          "Drucker f\xC3\xBCr \xC3\x84mter"},
         {"", ""},
+        // Names that could not be a printer's: never closed, running past
+        // their line, too long, holding a control byte. The catalogue falls
+        // back to the file's base name then.
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"Never closed\n*ModelName: \"Model\"\n", ""},
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"Two\nLines\"\n*ModelName: \"Model\"\n", ""},
+        {"*PPD-Adobe: \"4.3\"\n*ModelName: \"Two\r\nLines\"\n", ""},
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"Bell<07> Printer\"\n", ""},
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"" + std::string(256, 'n') + "\"\n", ""},
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"" + std::string(255, 'n') + "\"\n", std::string(255, 'n')},
+        // The scan and the parse agree: a name from an included file, and a
+        // *LanguageEncoding after the name, which does not change it.
+        {"*PPD-Adobe: \"4.3\"\n*Include: \"named.inc\"\n*ModelName: \"Model\"\n", "Included Name"},
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"Pound \xA3\"\n*LanguageEncoding: ISOLatin2\n", "Pound \xC2\xA3"},
+        {"*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin2\n*NickName: \"L \xA3\"\n", "L \xC5\x81"},
     };
+    writeFile(dir.path() + "/named.inc", "*NickName: \"Included Name\"\n");
     int n = 0;
     for (const Case& c : cases) {
         std::string path = dir.path() + "/case" + std::to_string(n++) + ".ppd";
         writeFile(path, c.text);
-        EXPECT_EQ(PPDParser::getPPDPrinterName(String(path)), c.name) << c.text;
+        EXPECT_EQ(PPDParser::getPPDPrinterName(String(path)), String(c.name)) << c.text;
         auto parser = PPDParser::parseFile(String(path));
         if (parser) {  // the full parse names the printer the same way
-            EXPECT_EQ(parser->getPrinterName(), c.name) << c.text;
+            EXPECT_EQ(parser->getPrinterName(), String(c.name)) << c.text;
         }
     }
     // A NickName far into a file (past the first read) is still found.
@@ -224,6 +239,15 @@ TEST(PPDParserFile, PrinterNameScanPicksNickNameThenModelNameThenShortNickName) 
     big += "*NickName: \"Far Away\"\n";
     writeFile(dir.path() + "/big.ppd", big);
     EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path() + "/big.ppd")), "Far Away");
+    // A name never closed in a large file: no name, and the scan stops at it.
+    std::string open = "*PPD-Adobe: \"4.3\"\n*NickName: \"Open";
+    for (int i = 0; i < 20000; ++i)
+        open += "\n*% more text that the open quote swallows " + std::to_string(i);
+    writeFile(dir.path() + "/open.ppd", open);
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path() + "/open.ppd")), "");
+    auto openParser = PPDParser::parseFile(String(dir.path() + "/open.ppd"));
+    ASSERT_NE(openParser, nullptr);
+    EXPECT_EQ(openParser->getPrinterName(), "");
     EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path() + "/missing.ppd")), "");
     EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path())), "");
 }
@@ -253,20 +277,102 @@ TEST(PPDParserFile, IncludesAreRelativeToTheIncludingFileAndBounded) {
     auto p = PPDParser::parseFile(String(fixture("include_main.ppd")));
     ASSERT_NE(p, nullptr);
     // The included keys take the place of the *Include line; a missing
-    // include is passed over.
+    // include is passed over, and said.
     EXPECT_EQ(keyNames(*p), (std::vector<std::string>{"PPD-Adobe", "NickName", "PageSize", "PaperDimension",
                                                       "PartTail", "MainTail"}));
     EXPECT_EQ(options(p->getKey(String("PageSize"))), (std::vector<std::string>{"A4", "Letter"}));
     int w, h;
     EXPECT_TRUE(p->getPaperDimension(String("Letter"), w, h));
 
-    // A file that includes itself stops at the depth limit.
-    auto loop = PPDParser::parseFile(String(fixture("loop.ppd")));
-    ASSERT_NE(loop, nullptr);
-    EXPECT_EQ(loop->getPrinterName(), "Include Loop");
-    int rounds = loop->getKey(String("Counter"))->getValueCount();
-    EXPECT_GT(rounds, 1);
-    EXPECT_LT(rounds, 20);
+    ASSERT_EQ(p->getWarnings().size(), 1u);  // the missing include is said
+    EXPECT_NE(p->getWarnings()[0].view().find("include/missing.ppd"), std::string_view::npos);
+    EXPECT_EQ(p->getPrinterName(), PPDParser::getPPDPrinterName(String(fixture("include_main.ppd"))));
+}
+
+// Writes a file of size bytes that starts with text; the rest is a hole.
+void writeSparse(const std::string& path, const std::string& text, off_t size) {
+    writeFile(path, text);
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+}
+
+TEST(PPDParserFile, IncludesAreReadOncePerFileWithinBoundsAndCutsAreReported) {
+    // A 247-byte file that includes itself six times: read once.
+    auto self = PPDParser::parseFile(String(fixture("self_include.ppd")));
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->getPrinterName(), "Self Include");
+    EXPECT_EQ(self->getKey(String("Counter"))->getValueCount(), 1);
+    ASSERT_EQ(self->getWarnings().size(), 6u);
+    EXPECT_NE(self->getWarnings()[0].view().find("included once already"), std::string_view::npos)
+        << self->getWarnings()[0].str();
+
+    kestrel::test::PpdTempDir dir;
+    struct Case {
+        const char* what;
+        int files;         // a chain of that many files, each including the next
+        off_t paddedSize;  // size of each included file (0: as written)
+        int valuesRead;    // lines of *Link read
+        const char* cut;   // words of the warning
+    };
+    const Case cases[] = {
+        {"a chain within every bound", 9, 0, 9, nullptr},
+        {"a chain deeper than the nesting limit", 12, 0, 9, "nested more than"},
+        {"files that together pass 64 MiB", 3, 40 << 20, 2, "MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.files; ++i) {
+            std::string text = i == 0 ? "*PPD-Adobe: \"4.3\"\n" : "";
+            text += "*Link L" + std::to_string(i) + ": \"\"\n";
+            if (i + 1 < c.files)
+                text += "*Include: \"f" + std::to_string(i + 1) + ".ppd\"\n";
+            if (i == c.files - 1)
+                text += "*NickName: \"Last\"\n";
+            std::string path = dir.path() + "/f" + std::to_string(i) + ".ppd";
+            if (i > 0 && c.paddedSize)
+                writeSparse(path, text, c.paddedSize);
+            else
+                writeFile(path, text);
+        }
+        auto p = PPDParser::parseFile(String(dir.path() + "/f0.ppd"));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getKey(String("Link"))->getValueCount(), c.valuesRead);
+        bool complete = c.valuesRead == c.files;
+        EXPECT_EQ(p->getPrinterName(), complete ? "Last" : "");
+        EXPECT_EQ(PPDParser::getPPDPrinterName(String(dir.path() + "/f0.ppd")), p->getPrinterName());
+        if (c.cut) {
+            ASSERT_EQ(p->getWarnings().size(), 1u);
+            EXPECT_NE(p->getWarnings()[0].view().find(c.cut), std::string_view::npos) << p->getWarnings()[0].str();
+        } else {
+            EXPECT_TRUE(p->getWarnings().empty());
+        }
+    }
+    // At most 32 files besides the first, even side by side.
+    std::string main = "*PPD-Adobe: \"4.3\"\n";
+    for (int i = 0; i < 40; ++i) {
+        writeFile(dir.path() + "/s" + std::to_string(i) + ".ppd", "*Side S" + std::to_string(i) + ": \"\"\n");
+        main += "*Include: \"s" + std::to_string(i) + ".ppd\"\n";
+    }
+    writeFile(dir.path() + "/side.ppd", main);
+    auto side = PPDParser::parseFile(String(dir.path() + "/side.ppd"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->getKey(String("Side"))->getValueCount(), 32);
+    EXPECT_EQ(side->getWarnings().size(), 8u);
+}
+
+TEST(PPDParserFile, AFileOver64MiBIsRefusedAndSaysSo) {
+    kestrel::test::PpdTempDir dir;
+    std::string path = dir.path() + "/huge.ppd";
+    writeSparse(path, "*PPD-Adobe: \"4.3\"\n*NickName: \"Huge\"\n", (64 << 20) + 1);
+    String why;
+    EXPECT_EQ(PPDParser::parseFile(String(path), &why), nullptr);
+    EXPECT_NE(why.view().find("64 MiB"), std::string_view::npos) << why.str();
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(path)), "");
+    // Exactly 64 MiB is still read, whole.
+    ASSERT_EQ(::truncate(path.c_str(), 64 << 20), 0);
+    auto p = PPDParser::parseFile(String(path), &why);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getPrinterName(), "Huge");
+    EXPECT_EQ(PPDParser::getPPDPrinterName(String(path)), "Huge");
 }
 
 TEST(PPDParserFile, MalformedInputGivesWhatCouldBeReadOrNothing) {
@@ -383,6 +489,83 @@ TEST(PPDParserFile, RepeatedOptionsKeepTheFirstDefinition) {
             EXPECT_EQ(k->getValue(i)->getCode(), String("first " + std::to_string(i)));
         }
         EXPECT_EQ(k->getDefaultValue(), k->getValue(3));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<PPDParser> parseText(const kestrel::test::PpdTempDir& dir, const std::string& text) {
+    std::string path = dir.path() + "/text.ppd";
+    writeFile(path, text);
+    return PPDParser::parseFile(String(path));
+}
+
+TEST(PPDParserFile, AnOptionsChoicesAreTheLinesOfItsBlock) {
+    // As real HP files do: lines of the option's keyword outside its block
+    // describe it and are no choices; a key without a block (paper sizes in
+    // older files) takes every line of its keyword.
+    kestrel::test::PpdTempDir dir;
+    auto p = parseText(dir,
+                       "*PPD-Adobe: \"4.3\"\n"
+                       "*HPUserAccessCode Before/Before the block: \"\"\n"
+                       "*OpenUI *HPUserAccessCode/Access Code: PickOne\n"
+                       "*DefaultHPUserAccessCode: None\n"
+                       "*HPUserAccessCode None/None: \"\"\n"
+                       "*CloseUI: *HPUserAccessCode\n"
+                       "*HPUserAccessCode Title/Access Code: \"\"\n"
+                       "*HPUserAccessCode Range/4 digits: \"\"\n"
+                       "*HPUserAccessCode Type: \"PasswordNumeric\"\n"
+                       "*HPUserAccessCode Default: \"\"\n"
+                       "*HPUserAccessCode CharSet: \"0123456789\"\n"
+                       "*HPUserAccessCode: \"\"\n"
+                       "*OpenUI *Duplex: PickOne\n"
+                       "*Duplex None: \"\"\n"
+                       "*CloseUI: *Duplex\n"
+                       "*OpenUI *Duplex: PickOne\n"
+                       "*Duplex DuplexTumble: \"\"\n"
+                       "*CloseUI: *Duplex\n"
+                       "*PageSize A4: \"a4\"\n"
+                       "*PageSize Letter: \"letter\"\n"
+                       "*PaperDimension A4: \"595 842\"\n");
+    ASSERT_NE(p, nullptr);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(options(p->getKey(String("HPUserAccessCode"))), V{"None"});
+    EXPECT_EQ(options(p->getKey(String("Duplex"))), (V{"None", "DuplexTumble"}));  // two blocks
+    EXPECT_EQ(options(p->getKey(String("PageSize"))), (V{"A4", "Letter"}));
+    EXPECT_FALSE(p->getKey(String("PageSize"))->isUIKey());
+}
+
+TEST(PPDParserFile, DefaultsNameTheChoiceOfTheFirstDefaultLine) {
+    kestrel::test::PpdTempDir dir;
+    struct Case {
+        const char* what;
+        const char* lines;   // between the *OpenUI and the choices A and B
+        const char* option;  // getDefaultOption
+        const char* value;   // getDefaultValue's option, or null
+    };
+    const Case cases[] = {
+        {"plain", "*DefaultK: B\n", "B", "B"},
+        {"the first line wins", "*DefaultK: B\n*DefaultK: A\n", "B", "B"},
+        {"an empty first line wins too", "*DefaultK:\n*DefaultK: A\n", "", nullptr},
+        {"a translation part names nothing", "*DefaultK: B/Choice B\n", "B", "B"},
+        {"a missing choice", "*DefaultK: C\n", "C", nullptr},
+        {"none", "", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = parseText(dir, std::string("*PPD-Adobe: \"4.3\"\n*OpenUI *K: PickOne\n") + c.lines +
+                                    "*K A: \"a\"\n*K B: \"b\"\n*CloseUI: *K\n");
+        ASSERT_NE(p, nullptr);
+        const PPDKey* k = p->getKey(String("K"));
+        EXPECT_EQ(k->getDefaultOption(), c.option);
+        if (c.value) {
+            ASSERT_NE(k->getDefaultValue(), nullptr);
+            EXPECT_EQ(k->getDefaultValue()->getOption(), c.value);
+        } else {
+            EXPECT_EQ(k->getDefaultValue(), nullptr);
+        }
     }
 }
 

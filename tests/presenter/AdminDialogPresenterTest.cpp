@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -57,6 +58,10 @@ protected:
 };
 
 TEST_F(AdminDialogPresenterTest, ClicksAndMessageBoxesGoThroughQt) {
+    // Each step waits for the state the previous action leads to: a box
+    // answered is gone only when its run has returned (its window object is
+    // destroyed then), and the removal is seen in the model's list.
+    QPointer<QMessageBox> answered;
     Steps steps;
     steps.then("the dialog on the screen", [&] { return shown(); })
         .then("a click on the Office line", [&] {
@@ -73,11 +78,12 @@ TEST_F(AdminDialogPresenterTest, ClicksAndMessageBoxesGoThroughQt) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return false;
             EXPECT_EQ(box->defaultButton(), messageButton(box, "No"));
+            answered = box;
             later([box] { click(messageButton(box, "No")); });
             return true;
         })
         .then("back in the dialog; remove again", [&] {
-            if (QApplication::activeModalWidget() != dialogPeer()) return false;
+            if (answered || QApplication::activeModalWidget() != dialogPeer()) return false;
             EXPECT_EQ(modelPrinters().GetEntryCount(), 3);
             later([&] { click(peer<QPushButton>(3)); });
             return true;
@@ -85,14 +91,14 @@ TEST_F(AdminDialogPresenterTest, ClicksAndMessageBoxesGoThroughQt) {
         .then("the confirmation, answered Yes", [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return false;
+            answered = box;
             later([box] { click(messageButton(box, "Yes")); });
             return true;
         })
         .then("the list shows two printers; close", [&] {
-            if (QApplication::activeModalWidget() != dialogPeer()) return false;
-            QApplication::processEvents();
-            EXPECT_EQ(modelPrinters().GetEntryCount(), 2);
-            EXPECT_EQ(peer<QListWidget>(5)->count(), 2);
+            if (answered || QApplication::activeModalWidget() != dialogPeer()) return false;
+            // The peer's list follows the model's on the next turn.
+            if (modelPrinters().GetEntryCount() != 2 || peer<QListWidget>(5)->count() != 2) return false;
             later([&] { click(peer<QPushButton>(1)); });
             return true;
         });
@@ -100,6 +106,7 @@ TEST_F(AdminDialogPresenterTest, ClicksAndMessageBoxesGoThroughQt) {
     EXPECT_EQ(dlg->Execute(), RET_CANCEL);
     EXPECT_TRUE(steps.done());
     EXPECT_FALSE(dialogPeer()->isVisible());
+    EXPECT_EQ(modelPrinters().GetEntryCount(), 2);
 }
 
 TEST_F(AdminDialogPresenterTest, DoubleClickAndRenameThroughTheKeyboard) {

@@ -3,11 +3,14 @@
 // profile as a closed dialog would).
 
 #include "admin/XpDialogFixture.hpp"
+#include "common/XpResId.hpp"
 
 #include <QImage>
 
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 namespace {
@@ -18,11 +21,12 @@ struct ProgramRun {
 };
 
 // Runs the program with the test's XPPATH and HOME, no display, and the
-// extra environment settings and arguments given (already shell words).
-ProgramRun run(const std::string& settings, const std::string& arguments) {
+// extra environment settings and arguments given (already shell words);
+// launcher, when given, starts the program (and may give it a display).
+ProgramRun run(const std::string& settings, const std::string& arguments, const std::string& launcher = "") {
     const std::string exe = testfiles::buildDir() + "/programs/kestrel-admin";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + settings + " " +
-                                String(exe).GetBuffer() + " " + arguments + " 2>&1";
+                                launcher + " " + String(exe).GetBuffer() + " " + arguments + " 2>&1";
     ProgramRun r;
     std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
@@ -65,6 +69,7 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
         {"", "--picture ", dir.file("shots/admin.png")},
         {"XDG_RUNTIME_DIR=", "", dir.file("kestrel-admin.png")},  // the default place
     };
+    std::filesystem::create_directories(dir.file("shots"));
     for (const auto& c : cases) {
         const std::string settings = std::string(c.settings) + (*c.settings ? ShellQuote(dir.path().string()).str() : "");
         const std::string arguments = *c.arguments ? std::string(c.arguments) + ShellQuote(c.picture).str() : "";
@@ -78,6 +83,70 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
     }
     EXPECT_EQ(fileKeys(systemProfile(), "other-devices"),
               (std::vector<String>{"Kestrel ColorJet 2400", "Kestrel LaserWriter 600", "Kestrel Office Duplex 900"}));
+}
+
+TEST_F(AdminProgramTest, ASaveThatFailsIsReportedAndEndsTheProgramWithFailure) {
+    // The start-up's catalogue rebuild changes the file; another program
+    // keeps the profile's lock for longer than a save waits, so the save
+    // at the end fails.
+    std::string text = testfiles::readFile(systemProfile());
+    text += "Gone Driver=GONE PostScript,default_queue\n";
+    testfiles::writeFile(systemProfile(), text);
+    const int lock = ::open((systemProfile() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(lock, F_SETLK, &fl), 0);
+    const ProgramRun r = run("", "--picture " + ShellQuote(dir.file("admin.png")).str());
+    ::close(lock);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(XpResString(1032).GetBuffer()), std::string::npos) << "the error box: " << r.output;
+    EXPECT_NE(r.output.find("was not saved"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(systemProfile()), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("locked"), std::string::npos) << r.output;
+    EXPECT_EQ(testfiles::readFile(systemProfile()), text);
+}
+
+// With a display, --picture saves the picture and does not run the dialog
+// (which would wait for a user nobody plays here: the run would be cut off).
+TEST_F(AdminProgramTest, WithADisplayPictureSavesThePictureInsteadOfRunningTheDialog) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/xvfb-run")) << "the private X server (xvfb) is not installed";
+    const std::string picture = dir.file("admin.png");
+    // Under the leak checker, what the display's libraries keep is theirs.
+    const std::string suppressions = testfiles::sourceDir() + "/tests/data/sanitizer/display-libraries.supp";
+    const ProgramRun r = run("LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"" + ShellQuote(suppressions).str(),
+                             "--picture " + ShellQuote(picture).str(),
+                             "timeout 60 xvfb-run -a -s '-nolisten tcp -screen 0 1024x768x24'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(picture), std::string::npos) << r.output;
+    const QImage image(QString::fromStdString(picture));
+    EXPECT_GT(image.width(), 300) << r.output;
+    EXPECT_GT(image.height(), 200) << r.output;
+}
+
+// A picture file in a directory that does not exist (or under a file) is
+// refused with the reason before anything is done: no directory is made and
+// the profile is not touched.
+TEST_F(AdminProgramTest, APictureInAMissingDirectoryIsRefused) {
+    testfiles::writeFile(dir.file("plain"), "x");
+    const std::string before = testfiles::readFile(systemProfile());
+    const struct {
+        const char* what;
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {"missing directory", dir.file("missing/deeper/admin.png"), dir.file("missing/deeper") + " does not exist"},
+        {"file as directory", dir.file("plain/admin.png"), dir.file("plain") + " is not a directory"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = run("", "--picture " + ShellQuote(c.file).str());
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.what << ": " << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_EQ(testfiles::readFile(systemProfile()), before);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "platform/tools/Config.hpp"
 
+#include "profile/ChildProcess.hpp"
 #include "profile/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -188,62 +190,68 @@ TEST(ConfigWrite, SetLineEndTurnsEveryLine) {
 // A failed write leaves the old file and says so on standard error.
 class ConfigFailedWrite : public testing::Test {
 protected:
-    void expectKeptAfterFailedFlush(Config& cfg, const std::string& path, const std::string& before) {
-        cfg.SetGroup("devices");
-        ASSERT_TRUE(cfg.WriteKey("Added", "X PostScript,q"));
-        testing::internal::CaptureStderr();
-        bool ok = cfg.Flush();
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(ok);
-        EXPECT_NE(err.find(path), std::string::npos) << err;
-        EXPECT_TRUE(cfg.IsModified());  // the changes are kept in memory
-        EXPECT_EQ(readFile(path), before);
-        // No temporary file is left beside it.
-        std::size_t files = 0;
-        for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
-            (void)e;
-            ++files;
+    // In a child (as given): one edit, a flush that must fail with the file
+    // unchanged and no temporary file beside it; then, when again is set,
+    // the limit raised and the same edit flushed once more.
+    void expectKeptAfterFailedFlush(const std::string& path, const testfiles::ChildOptions& options,
+                                    bool again = false) {
+        const std::string before = readFile(path);
+        const testfiles::ChildRun run = testfiles::runChild(
+            [&] {
+                Config cfg{String(path)};
+                cfg.SetGroup("devices");
+                if (!cfg.WriteKey("Added", "X PostScript,q")) return 2;
+                if (cfg.Flush()) return 3;
+                if (!cfg.IsModified()) return 4;  // the changes are kept in memory
+                if (readFile(path) != before) return 5;
+                if (testfiles::strayFiles(path, {"second-name"}) != 0) return 6;
+                if (!again) return 0;
+                struct rlimit lim {};
+                ::getrlimit(RLIMIT_FSIZE, &lim);
+                lim.rlim_cur = lim.rlim_max;
+                ::setrlimit(RLIMIT_FSIZE, &lim);
+                return cfg.Flush() ? 0 : 7;  // with room again the same changes go through
+            },
+            options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        if (again) {
+            EXPECT_NE(readFile(path).find("Added=X PostScript,q"), std::string::npos);
+        } else {
+            EXPECT_EQ(readFile(path), before);
         }
-        EXPECT_EQ(files, 1u);
     }
     TempDir dir;
 };
 
 TEST_F(ConfigFailedWrite, FullDiskKeepsTheOldFile) {
-    // A file size limit makes the write fail the way a full disk does, also
-    // for root.
-    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
-    std::string before = readFile(path);
-    Config cfg{String(path)};
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    expectKeptAfterFailedFlush(cfg, path, before);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(cfg.Flush());  // with room again the same changes go through
-    EXPECT_NE(readFile(path).find("Added=X PostScript,q"), std::string::npos);
+    // A file size limit of the file's own length makes a longer content fail
+    // the way a full disk does, also for root, whatever the directory's path;
+    // the child's messages go through a pipe, which no limit cuts. Both ways
+    // of writing: a new file renamed over the old one, and in place (which
+    // a second hard link asks for).
+    for (bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "in place" : "replaced");
+        TempDir d;
+        std::string path = d.file("Xpdefaults");
+        writeFile(path, readFile(testfiles::testData("profile/crlf-with-comments.Xpdefaults")));
+        if (hardLink) std::filesystem::create_hard_link(path, d.file("second-name"));
+        testfiles::ChildOptions limited;
+        limited.fileSizeLimit = std::filesystem::file_size(path);
+        expectKeptAfterFailedFlush(path, limited, true);
+        if (hardLink) {
+            EXPECT_EQ(readFile(d.file("second-name")), readFile(path));
+        }
+    }
 }
 
 TEST_F(ConfigFailedWrite, ReadOnlyFileKeepsItsContent) {
-    if (testfiles::runningAsRoot()) GTEST_SKIP() << "root may write read-only files";
+    // Root may write read-only files: the editor is another user then.
     std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
-    std::string before = readFile(path);
+    ::chmod(dir.path().c_str(), 0777);
     ::chmod(path.c_str(), 0444);
-    Config cfg{String(path)};
-    expectKeptAfterFailedFlush(cfg, path, before);
-}
-
-TEST_F(ConfigFailedWrite, UnwritableDirectoryKeepsTheOldFile) {
-    if (testfiles::runningAsRoot()) GTEST_SKIP() << "root may write into read-only directories";
-    std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
-    std::string before = readFile(path);
-    Config cfg{String(path)};
-    ::chmod(dir.path().c_str(), 0555);
-    expectKeptAfterFailedFlush(cfg, path, before);
+    expectKeptAfterFailedFlush(path, testfiles::runningAsRoot() ? testfiles::asGroupEditor()
+                                                                : testfiles::ChildOptions{});
 }
 
 TEST(ConfigFailedWriteNoFile, ParentThatIsAFileFailsLoudly) {
@@ -273,6 +281,57 @@ TEST(ConfigFailedWriteNoFile, UnreadableFileIsNeverWrittenOver) {
     EXPECT_FALSE(cfg.Flush());
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
     EXPECT_EQ(readFile(dir.file("Xpdefaults/inside")), "x");
+}
+
+TEST(ConfigFailedWriteNoFile, WritableButUnreadableFileIsNeverWrittenOver) {
+    // Regular files that may be written but not read as a profile: only the
+    // guard stands between the edits and their content.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool asEditor;  // read by another user than the file's owner
+    };
+    const Case cases[] = {
+        {"binary file", [](const std::string& p) { writeFile(p, std::string("[devices]\nA=1\n\0\1\2", 17)); }, false},
+        {"larger than a profile can be",
+         [](const std::string& p) {
+             writeFile(p, "[devices]\nA=1\n");
+             std::filesystem::resize_file(p, ConfigFile::MaxSize + 1);
+         },
+         false},
+        {"write-only file",
+         [](const std::string& p) {
+             writeFile(p, "[devices]\nA=1\n");
+             ::chmod(p.c_str(), 0222);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0777);
+        const std::string path = dir.file("Xpdefaults");
+        c.make(path);
+        const auto size = std::filesystem::file_size(path);
+        ::chmod(path.c_str(), 0644);
+        const std::string before = readFile(path);
+        if (c.asEditor) ::chmod(path.c_str(), 0222);
+        testfiles::ChildOptions options;
+        if (c.asEditor && testfiles::runningAsRoot()) options = testfiles::asGroupEditor();
+        const testfiles::ChildRun run = testfiles::runChild(
+            [&] {
+                Config cfg{String(path)};
+                if (!cfg.IsReadFailed()) return 2;
+                cfg.SetGroup("devices");
+                cfg.WriteKey("B", "2");
+                return cfg.Flush() ? 3 : 0;
+            },
+            options);
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find("not written over"), std::string::npos) << c.what << ": " << run.err;
+        ::chmod(path.c_str(), 0644);
+        EXPECT_EQ(std::filesystem::file_size(path), size) << c.what;
+        EXPECT_EQ(readFile(path), before) << c.what;
+    }
 }
 
 TEST(ConfigWrite, SymbolicLinkStaysALink) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -95,6 +96,22 @@ private:
     std::string m_name;
     std::optional<std::string> m_old;
 };
+
+// Files beside the profile at path other than itself, its lock file and
+// the names in keep: what a save must never leave behind.
+inline int strayFiles(const std::string& path, std::initializer_list<const char*> keep = {}) {
+    const std::filesystem::path p(path);
+    const std::string lock = p.filename().string() + ".lock";
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        bool kept = name == p.filename().string() || name == lock;
+        for (const char* k : keep) kept = kept || name == k;
+        if (!kept) ++n;
+    }
+    return n;
+}
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
 

@@ -1,8 +1,11 @@
 #include "platform/printer/XpDefaults.hpp"
 
+#include "profile/ChildProcess.hpp"
 #include "profile/TestFiles.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using testfiles::readFile;
 using testfiles::ScopedEnv;
@@ -69,6 +72,15 @@ TEST_F(XpDefaultsTest, WriteableWhenTheFileOrItsDirectoryMayBeWritten) {
          [](const TempDir& d) { std::filesystem::create_directories(d.file("xprinter/Xpdefaults")); },
          "xprinter", false},
         {"XPPATH unset", [](const TempDir&) {}, std::nullopt, false},
+        {"binary file", [](const TempDir& d) { writeFile(d.file("xprinter/Xpdefaults"), std::string("[a]\0", 4)); },
+         "xprinter", false},
+        {"FIFO", [](const TempDir& d) { ::mkfifo(d.file("xprinter/Xpdefaults").c_str(), 0644); }, "xprinter", false},
+        {"dangling link into a writable directory",
+         [](const TempDir& d) {
+             std::filesystem::create_directories(d.file("elsewhere"));
+             std::filesystem::create_symlink(d.file("elsewhere/Xpdefaults"), d.file("xprinter/Xpdefaults"));
+         },
+         "xprinter", true},
     };
     for (const Case& c : cases) {
         TempDir d;
@@ -78,10 +90,65 @@ TEST_F(XpDefaultsTest, WriteableWhenTheFileOrItsDirectoryMayBeWritten) {
         ScopedEnv xppath("XPPATH", c.xppath ? std::optional<std::string>(d.file(*c.xppath)) : std::nullopt);
         XpDefaults::release();
         XpDefaults::getProfileName(true);
+        testing::internal::CaptureStderr();
         XpDefaults::getXpDefaults();
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(XpDefaults::s_bWriteable, c.writeable) << c.what;
+        if (std::string(c.what) == "binary file") {
+            EXPECT_NE(err.find("not a printer-defaults file"), std::string::npos) << err;
+            EXPECT_NE(err.find("read-only"), std::string::npos) << err;
+        }
         XpDefaults::release();
     }
+}
+
+TEST_F(XpDefaultsTest, GroupWritableFileInADirectoryItsEditorsMayNotWriteIsWriteableAndSaved) {
+    // The shared set-up: root's directory, a file the group "users" may
+    // write, edited by a member of that group (the test's own user, when
+    // the tests do not run as root, in a directory it may not write).
+    const bool root = testfiles::runningAsRoot();
+    ::chmod(dir.path().c_str(), 0755);
+    writeFile(systemPath(), "[devices]\nA=A PostScript,q\n");
+    if (root) {
+        ASSERT_EQ(::chown(systemPath().c_str(), 0, testfiles::kEditorGroup), 0);
+    }
+    ::chmod(systemPath().c_str(), 0664);
+    ::chmod(dir.file("xprinter").c_str(), root ? 0755 : 0555);
+    const testfiles::ChildRun run = testfiles::runChild(
+        [] {
+            XpDefaults::getProfileName(true);
+            XpDefaults* p = XpDefaults::getXpDefaults();
+            if (!XpDefaults::s_bWriteable) return 2;
+            p->SetGroup("devices");
+            p->WriteKey("B", "B PostScript,q");
+            return XpDefaults::release() ? 0 : 3;
+        },
+        root ? testfiles::asGroupEditor() : testfiles::ChildOptions{});
+    ::chmod(dir.file("xprinter").c_str(), 0755);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(systemPath()), "[devices]\nA=A PostScript,q\nB=B PostScript,q\n");
+}
+
+TEST_F(XpDefaultsTest, FailedReleaseAnswersFalseAndKeepsTheReason) {
+    writeFile(systemPath(), "[devices]\nA=A PostScript,q\n");
+    const std::string before = readFile(systemPath());
+    testfiles::ChildOptions full;
+    full.fileSizeLimit = before.size();
+    const testfiles::ChildRun run = testfiles::runChild(
+        [] {
+            XpDefaults* p = XpDefaults::getXpDefaults();
+            p->SetGroup("devices");
+            p->WriteKey("B", "B PostScript,q");
+            if (XpDefaults::release()) return 2;
+            std::fprintf(stderr, "reason: %s\n", XpDefaults::getReleaseError().GetBuffer());
+            return XpDefaults::getReleaseError().IsEmpty() ? 3 : 0;
+        },
+        full);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("reason: cannot write: File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(systemPath()), before);
+    EXPECT_TRUE(XpDefaults::release());  // nothing open: nothing to fail
+    EXPECT_TRUE(XpDefaults::getReleaseError().IsEmpty());
 }
 
 TEST_F(XpDefaultsTest, SharedUntilReleasedAndReleaseWrites) {

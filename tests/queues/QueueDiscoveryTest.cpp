@@ -3,6 +3,7 @@
 // "ports", and the bounded listing runner with real shell commands.
 #include "queues/ListingCommand.hpp"
 #include "queues/QueueDiscovery.hpp"
+#include "support/CapturedStderr.hpp"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,37 @@ TEST_F(ProfileFixture, ListingRunnerStatusOutputAndLocale) {
     EXPECT_EQ(plain.lines[0].str(), "C");
     ASSERT_EQ(users.lines.size(), 1u);
     EXPECT_EQ(users.lines[0].str(), "fr_FR.UTF-8");
+}
+
+// A lister's complaints stay with its outcome, as much of them as the
+// error limit holds, instead of going through to the terminal.
+TEST_F(ProfileFixture, ListingErrorsStayWithTheOutcome) {
+    CapturedStderr terminal;
+    ASSERT_TRUE(terminal.IsCapturing());
+    ListingOutcome failed = ListingCommand::Run(
+        "echo 'device for a: b'; echo 'lister: Scheduler is not running.' >&2; exit 1", false);
+    ListingOutcome chatty = ListingCommand::Run(
+        "head -c " + std::to_string(ListingCommand::ErrorLimit + 100) +
+            " /dev/zero | tr '\\0' e >&2; echo 'q:'",
+        false);
+    ListingOutcome missing = ListingCommand::Run("/nonexistent/kestrel-lister", false);
+    EXPECT_EQ(terminal.Text(), "");
+
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.errors.str(), "lister: Scheduler is not running.\n");
+    ASSERT_EQ(failed.lines.size(), 1u);
+    EXPECT_EQ(failed.lines[0].str(), "device for a: b\n");
+    EXPECT_EQ(failed.ending.str(), "exited with status 1");
+
+    EXPECT_TRUE(chatty.succeeded);  // a complaint beyond the limit is dropped, not fatal
+    EXPECT_EQ(chatty.errors.str(), std::string(ListingCommand::ErrorLimit, 'e'));
+    ASSERT_EQ(chatty.lines.size(), 1u);
+    EXPECT_EQ(chatty.lines[0].str(), "q:\n");
+
+    EXPECT_FALSE(missing.succeeded);
+    EXPECT_TRUE(missing.lines.empty());
+    EXPECT_NE(missing.errors.str().find("/nonexistent/kestrel-lister"), std::string::npos)
+        << missing.errors.str();
 }
 
 TEST_F(ProfileFixture, ListingThatOutlivesTheBoundIsEndedWithEverythingItStarted) {

@@ -2,6 +2,7 @@
 // listing programs and their real output.
 #include "queues/ListingCommand.hpp"
 #include "queues/QueueDiscovery.hpp"
+#include "support/CapturedStderr.hpp"
 #include "support/PrivateCups.hpp"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
                                                              {"ink_jet-2", "lp -d ink_jet-2"}}));
 
     // The discovered command prints on the queue.
+    if (std::string why; !s_cups->FiltersCanRun(why)) GTEST_SKIP() << "cannot print on this system: " << why;
     m_profile->SetGroup("ports");
     String command = m_profile->ReadKey("laser1") + " -t kestrel-test >/dev/null";
     std::string job = m_dir + "/job.txt";
@@ -95,7 +97,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
     for (int i = 0; i < 300 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(out)) << s_cups->ErrorLog();
-    EXPECT_GT(std::filesystem::file_size(out), 0u);
+    EXPECT_GT(std::filesystem::file_size(out), 0u) << s_cups->ErrorLog();
 }
 
 TEST_F(SystemQueuesTest, BsdListingsWhenTheConfiguredCommandFails) {
@@ -149,6 +151,30 @@ TEST_F(SystemQueuesTest, NothingIsFoundWhenNoSchedulerAnswers) {
 
     EXPECT_EQ(commands, (std::vector<std::string>{"lpstat -v", "/usr/sbin/lpc status"}));
     EXPECT_TRUE(ports().empty());
+}
+
+// The listers' own complaints do not reach the terminal: lpstat's stays
+// with the outcome of its run, where the caller can show it.
+TEST_F(SystemQueuesTest, ListersComplaintsStayWithTheirOutcome) {
+    const char* server = std::getenv("CUPS_SERVER");
+    std::string saved = server ? server : "";
+    ::setenv("CUPS_SERVER", (m_dir + "/nobody.sock").c_str(), 1);
+    QueueDiscovery discovery(*m_profile);
+    CapturedStderr terminal;
+    ASSERT_TRUE(terminal.IsCapturing());
+    discovery.Run();
+    const std::string printed = terminal.Text();
+    ::setenv("CUPS_SERVER", saved.c_str(), 1);
+
+    EXPECT_EQ(printed, "");
+    const auto& attempts = discovery.Attempts();
+    ASSERT_EQ(attempts.size(), 2u);  // lpc lists nothing, with status 0
+    EXPECT_EQ(attempts[0].command.str(), "lpstat -v");
+    EXPECT_FALSE(attempts[0].outcome.succeeded);
+    EXPECT_EQ(attempts[0].outcome.errors.str(), "lpstat: Scheduler is not running.\n");
+    EXPECT_EQ(attempts[0].outcome.ending.str(), "exited with status 1");
+    EXPECT_EQ(attempts[1].command.str(), "/usr/sbin/lpc status");
+    EXPECT_TRUE(attempts[1].outcome.succeeded);
 }
 
 }  // namespace

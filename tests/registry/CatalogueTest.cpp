@@ -3,8 +3,12 @@
 
 #include "registry/RegistryFixture.hpp"
 #include "registry/RegistryTexts.hpp"
+#include "support/PpdCorpus.hpp"
+
+#include <sys/stat.h>
 
 #include <regex>
+#include <ostream>
 
 
 TEST_F(RegistryTest, CatalogueListsTheDriverFilesUnderTheirPrinterNames) {
@@ -28,13 +32,22 @@ TEST_F(RegistryTest, CatalogueTakesOnlyUsableDriverFilesAndTheLaterOfTwoNames) {
     installDriver("color.PPD", "A B.PPD");   // a blank would cut the base name to "A"
     installDriver("color.PPD", "A,B.PPD");   // a comma would cut the port
     std::filesystem::create_directories(driverDir() + "/G.PPD");  // a directory, not a file
+    // Neither a FIFO, nor a link to a device, nor a dangling link is a driver
+    // file: none states a printer name, and none may be listed under its
+    // base name (nor hang the rebuild).
+    ASSERT_EQ(::mkfifo((driverDir() + "/FIFO.PPD").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", driverDir() + "/ZERO.PPD");
+    std::filesystem::create_symlink(driverDir() + "/gone", driverDir() + "/DANGLING.PPD");
+    std::filesystem::create_symlink(driverDir() + "/A.PPD", driverDir() + "/LINK.PS");  // a live link to a driver is one
+    installDriver("noname.PPD", "NL\nNAME.PPD");  // a newline cannot stand in the profile
     // A printer name holding the separator of the printer lines.
     std::string text = testfiles::readFile(testfiles::testData("registry/color.PPD"));
     text.replace(text.find("Kestrel ColorJet"), 16, "Kestrel : ColorJet");
     testfiles::writeFile(driverDir() + "/H.PPD", text);
     load();
     EXPECT_EQ(keys("other-devices"), (Texts{"Kestrel LaserWriter 600", "Kestrel Office Duplex 900", "F", "H"}));
-    EXPECT_EQ(value("other-devices", "Kestrel LaserWriter 600"), "E PostScript,default_queue");
+    // A, E and LINK state the same name; the directory lists them in name order.
+    EXPECT_EQ(value("other-devices", "Kestrel LaserWriter 600"), "LINK PostScript,default_queue");
     EXPECT_EQ(value("other-devices", "F"), "F PostScript,default_queue");
 }
 
@@ -56,6 +69,47 @@ TEST_F(RegistryTest, CatalogueOfRealDriverFiles) {
     load();
     EXPECT_EQ(keys("other-devices"), expected);
     EXPECT_EQ(value("other-devices", expected[1]), "REAL1 PostScript,default_queue");
+}
+
+// A real driver whose name holds a comma, from the installed openprinting
+// PPDs. The printer made for it gets a name without the comma, so as the
+// default printer it reads back as itself after a restart: it keeps its
+// protection, and so does its driver.
+TEST_F(RegistryTest, APrinterForADriverNamedWithACommaStaysTheDefaultAfterARestart) {
+    const kestrel::test::PpdCorpus::Entry sharp{"/usr/lib/cups/driver/openprinting-ppds",
+                                                "openprinting-ppds:0/ppd/openprinting/Sharp/Sharp-MX-2300FG-ps-jp.ppd"};
+    testfiles::TempDir extracted;
+    std::vector<std::string> files = kestrel::test::PpdCorpus::extract({sharp}, extracted.path(), 1);
+    if (files.empty()) GTEST_SKIP() << sharp.uri << " is not installed";
+    testfiles::writeFile(driverDir() + "/SHARP.PPD", testfiles::readFile(files[0]));
+    load();
+    const String driver = "Sharp MX-2300FG PS, 1.1";
+    ASSERT_EQ(value("other-devices", driver), "SHARP PostScript,default_queue");
+    owner.selectDriver(driver);
+    registry.AddDevice();
+    const String printer = "Sharp MX-2300FG PS_ 1.1";
+    EXPECT_EQ(keys("devices"), (Texts{"Laser", "Color", "Office", printer}));
+    owner.selectPrinter(printer);
+    registry.UpdateDefPrt();
+    EXPECT_EQ(value("windows", "device"), printer + ",SHARP PostScript,default_queue");
+    saved();
+
+    // The next start reads the file again.
+    XpDefaults::getProfileName(true);
+    RecordingOwner next;
+    PrinterRegistry restarted(next);
+    restarted.Load(true);
+    ASSERT_TRUE(next.log.empty()) << next.log.front();
+    EXPECT_EQ(restarted.GetDefaultName(), printer);
+    next.selectPrinter(printer);
+    restarted.RemDevice();
+    EXPECT_TRUE(hasKey("devices", printer));
+    next.selectDriver(driver);
+    next.answers = {true};  // should removal ask, the answer would be Yes
+    restarted.RemOtherDevice();
+    EXPECT_EQ(next.log, (std::vector<Interaction>{{Interaction::Error, 1063, 1038, {}, false}}));
+    EXPECT_TRUE(driverFileExists("SHARP.PPD"));
+    EXPECT_TRUE(hasKey("devices", printer));
 }
 
 TEST_F(RegistryTest, WithoutDriverDirectoryTheCatalogueStaysAndNothingCanBeAdded) {
@@ -113,6 +167,8 @@ struct DriverRemoval {
     bool removed;
     Texts printersLeft;
 };
+// Test names and failure messages show the row's driver and answer.
+void PrintTo(const DriverRemoval& c, std::ostream* os) { *os << c.driver << ", answered " << (c.answer ? "yes" : "no"); }
 
 class DriverRemovalTest : public RegistryTest, public testing::WithParamInterface<DriverRemoval> {};
 

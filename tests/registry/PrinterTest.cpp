@@ -48,6 +48,8 @@ struct Redundancy {
     Interactions expected;
     Texts left;
 };
+// Test names and failure messages show the row's description.
+void PrintTo(const Redundancy& c, std::ostream* os) { *os << c.what; }
 
 class RedundancyTest : public RegistryTest, public testing::WithParamInterface<Redundancy> {};
 
@@ -93,12 +95,21 @@ TEST_F(RegistryTest, MakingAPrinterTheDefault) {
     EXPECT_TRUE(owner.printers.HasFocus());
 }
 
+// A printer named with a comma, written before such names were refused,
+// cannot become the default: "windows"/"device" would read back as another
+// printer. The user is told to rename it.
+TEST_F(RegistryTest, APrinterNamedWithACommaIsNotMadeTheDefault) {
+    loadWithInserted("Office=", "Old, name=KESTREL_OFFICE PostScript,lp0\n");
+    owner.selectPrinter("Old, name");
+    registry.UpdateDefPrt();
+    EXPECT_EQ(owner.log, (Interactions{{Interaction::Error, 1069, 1038, {"Old, name"}, false}}));
+    EXPECT_EQ(value("windows", "device"), "Laser,KESTREL_LASER PostScript,lp0");
+    EXPECT_EQ(registry.GetDefaultName(), "Laser");
+}
+
 TEST_F(RegistryTest, RemovingAPrinterKeepsItsSetupAndSelectsTheDefault) {
-    std::string profile = kStandardProfile;
     // A printer whose name begins with the default's, listed first.
-    profile.replace(profile.find("Laser=KESTREL_LASER"), 0, "LaserPlus=KESTREL_LASER PostScript,lp1\n");
-    writeProfile(profile);
-    load();
+    loadWithInserted("Laser=KESTREL_LASER", "LaserPlus=KESTREL_LASER PostScript,lp1\n");
     owner.selectPrinter("Color");
     registry.RemDevice();
     EXPECT_EQ(keys("devices"), (Texts{"LaserPlus", "Laser", "Office"}));
@@ -137,6 +148,7 @@ struct Rename {
     Texts lines;
     const char* windowsDevice;
 };
+void PrintTo(const Rename& c, std::ostream* os) { *os << c.what; }
 
 class RenameTest : public RegistryTest, public testing::WithParamInterface<Rename> {};
 
@@ -181,7 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
         Rename{"a name the file cannot hold is refused", "Color", String("a=b"),
                {{Interaction::Error, 1069, 1038, {"a=b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice},
         Rename{"a name holding the separator is refused", "Color", String("a : b"),
-               {{Interaction::Error, 1069, 1038, {"a : b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice}),
+               {{Interaction::Error, 1069, 1038, {"a : b"}, false}}, kUnchanged, kUnchanged, kDefaultDevice},
+        // "windows"/"device" splits the default printer at commas.
+        Rename{"a name holding a comma is refused", "Laser", String("Sharp MX-2300FG PS, 1.1"),
+               {{Interaction::Error, 1069, 1038, {"Sharp MX-2300FG PS, 1.1"}, false}}, kUnchanged, kUnchanged,
+               kDefaultDevice},
+        Rename{"a name holding a control character is refused", "Color", String("a\tb"),
+               {{Interaction::Error, 1069, 1038, {"a\tb"}, false}}, kUnchanged, kUnchanged, kDefaultDevice}),
     [](const testing::TestParamInfo<Rename>& p) { return "case" + std::to_string(p.index); });
 
 TEST_F(RegistryTest, RenameKeepsOnlyDriverAndPort) {

@@ -72,6 +72,14 @@ protected:
         registry.Load(true);
         ASSERT_TRUE(owner.log.empty()) << owner.log.front();
     }
+    // The start-up sequence on the standard installation with lines put in
+    // front of the first occurrence of before.
+    void loadWithInserted(const char* before, const std::string& lines) {
+        std::string profile = kStandardProfile;
+        profile.replace(profile.find(before), 0, lines);
+        writeProfile(profile);
+        load();
+    }
 
     static String value(const char* group, const String& key) { return testfiles::sharedValue(group, key); }
     static bool hasKey(const char* group, const String& key) { return testfiles::sharedHasKey(group, key); }

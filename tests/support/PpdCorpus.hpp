@@ -15,24 +15,21 @@
 // Header-only so that the benchmarks, which do not link the test support
 // library, can use it too.
 
+#include "platform/osl/Process.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace kestrel::test {
 
@@ -280,38 +277,15 @@ private:
     // Runs argv with standard output into outFd (or captured into out when
     // outFd is -1) and standard error discarded. True when it exits with 0.
     static bool run(const std::vector<std::string>& args, int outFd, std::string* out) {
-        int pipeFd[2] = {-1, -1};
-        if (outFd < 0 && ::pipe2(pipeFd, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, outFd >= 0 ? outFd : pipeFd[1], 1);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (outFd < 0) {
-            ::close(pipeFd[1]);
-            if (rc == 0) {
-                char buf[65536];
-                ssize_t n;
-                while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-                    if (n > 0)
-                        out->append(buf, static_cast<std::size_t>(n));
-            }
-            ::close(pipeFd[0]);
-        }
-        if (rc != 0)
-            return false;
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR)
-                return false;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        constexpr std::size_t ListLimit = 256 * 1024 * 1024;
+        ProcessResult r = Process::Program(args)
+                              .Output(outFd >= 0 ? ProcessStream::Descriptor(outFd)
+                                                 : ProcessStream::Capture(ListLimit))
+                              .Error(ProcessStream::Discard())
+                              .Run();
+        if (out)
+            *out = std::move(r.output);
+        return r.Succeeded() && !r.outputCut;
     }
 };
 

@@ -1,11 +1,17 @@
 #include "support/PrivateCups.hpp"
 
+#include "platform/osl/Process.hpp"
+#include "support/TestDirs.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,11 +23,11 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* Cupsd = "/usr/sbin/cupsd";
+// More than any client command of the tests prints.
+constexpr std::size_t ClientOutputLimit = 16 * 1024 * 1024;
 
 bool writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
@@ -187,55 +193,56 @@ std::string PrivateCups::ErrorLog() const {
 }
 
 int PrivateCups::RunClient(const std::vector<std::string>& argv, std::string& output) const {
-    output.clear();
-    if (argv.empty()) return -1;
-    // Arguments and environment are made before the fork: the child of a
-    // process that may have other threads only calls what is safe there.
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const std::string server = "CUPS_SERVER=" + m_socket;
-    std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "CUPS_SERVER=", 12) != 0) env.push_back(*e);
-    env.push_back(const_cast<char*>(server.c_str()));
-    env.push_back(nullptr);
+    ProcessResult run = Process::Program(argv)
+                            .SetEnv("CUPS_SERVER", m_socket)
+                            .Output(ProcessStream::Capture(ClientOutputLimit))
+                            .Error(ProcessStream::IntoOutput())
+                            .Run();
+    output = std::move(run.output);
+    if (run.ending == ProcessResult::Ending::NotStarted) output = run.Describe();
+    return run.ending == ProcessResult::Ending::Exited ? run.exitCode : -1;
+}
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    pid_t pid = ::fork();
+bool PrivateCups::FiltersCanRun(std::string& why) const {
+    constexpr const char* FilterDir = "/usr/lib/cups/filter";
+    // Without root the scheduler runs the filters as the tests' own user.
+    if (::geteuid() != 0) return true;
+    const passwd* lp = ::getpwnam("lp");
+    if (!lp) {
+        why = "there is no user lp to run the scheduler's filters";
+        return false;
+    }
+    const uid_t uid = lp->pw_uid;
+    const gid_t gid = lp->pw_gid;
+    const pid_t pid = ::fork();
     if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return -1;
+        why = std::string("fork: ") + std::strerror(errno);
+        return false;
     }
     if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::dup2(fds[1], 2);
-        ::execvpe(args[0], args.data(), env.data());
-        ::_exit(127);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(::access(FilterDir, X_OK) == 0 ? 0 : 1);
     }
-    ::close(fds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fds[0], buffer, sizeof buffer)) != 0) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    struct stat root {};
+    ::stat("/", &root);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(root.st_mode & 07777));
+    why = std::string("user lp, who runs the scheduler's filters, cannot enter ") + FilterDir +
+          " (the root directory has mode " + mode + ")";
+    return false;
 }
 
+// Queues get the tests' own printer description with -P: a driver named with
+// -m is made by the scheduler's driver helper, which needs driver packages a
+// bare system does not have.
 bool PrivateCups::AddQueue(const std::string& name, std::string& error) {
     std::string output;
-    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-m",
-                        "drv:///sample.drv/generic.ppd"},
+    int rc = RunClient({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputFile(name), "-P",
+                        KestrelTestData() + "/queues/generic.ppd"},
                        output);
     if (rc != 0) {
         error = "lpadmin -p " + name + " failed (" + std::to_string(rc) + "): " + output;

@@ -37,6 +37,12 @@ public:
     const std::string& Directory() const { return m_dir; }
     const std::string& Socket() const { return m_socket; }
     std::string OutputFile(const std::string& queue) const;
+    // Whether the jobs' filters can run at all: a scheduler started as root
+    // runs them as user lp, who must be able to reach and run the filter
+    // programs (a system whose root directory only root may enter, as in
+    // some chroot set-ups, cannot print through any filter). False, with the
+    // reason in why, when lp cannot run them.
+    bool FiltersCanRun(std::string& why) const;
     // The scheduler's error log, for failure messages.
     std::string ErrorLog() const;
 

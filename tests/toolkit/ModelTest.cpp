@@ -133,6 +133,55 @@ TEST(ToolkitModel, OkAndCancelEndTheRunWithoutHandlers) {
     }
 }
 
+// Escape is the keyboard's Cancel: typed into the dialog or into any of its
+// controls it ends the modal run with Cancel, whatever has the focus.
+TEST(ToolkitModel, EscapeEndsTheRunWithCancel) {
+    const struct {
+        const char* what;
+        bool intoControl;
+    } cases[] = {{"into the dialog", false}, {"into its edit field", true}};
+    for (const auto& c : cases) {
+        PromptDialog dlg(nullptr);
+        dlg.ok.SetClickHdl(LINK(&dlg, PromptDialog, ClickHdl));
+        ScriptedUser user;
+        user.onDialog<PromptDialog>([&](PromptDialog& d) {
+            if (c.intoControl) {
+                d.edit.GrabFocus();
+                d.edit.TypeKey(0, KEY_ESCAPE);
+            } else {
+                d.TypeKey(0, KEY_ESCAPE);
+            }
+            EXPECT_TRUE(d.IsEnded()) << c.what;
+        });
+        EXPECT_EQ(dlg.Execute(), RET_CANCEL) << c.what;
+        EXPECT_EQ(dlg.clicks, 0) << c.what;  // no button was pressed
+        EXPECT_FALSE(dlg.IsVisible()) << c.what;
+    }
+}
+
+// A dialog that is already running is not run a second time (a handler
+// that calls Execute again, a double click arriving twice): the second call
+// answers Cancel at once, says so, and leaves the first run going.
+TEST(ToolkitModel, ARunningDialogIsNotRunAgain) {
+    PromptDialog dlg(nullptr);
+    ScriptedUser user;  // a second run would be an unexpected dialog
+    std::string err;
+    user.onDialog<PromptDialog>([&](PromptDialog& d) {
+        testing::internal::CaptureStderr();
+        const short again = d.Execute();
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(again, RET_CANCEL);
+        EXPECT_TRUE(d.IsInExecute());
+        EXPECT_TRUE(d.IsVisible());
+        EXPECT_FALSE(d.IsEnded());
+        d.ok.Click();
+    });
+    EXPECT_EQ(dlg.Execute(), RET_OK);
+    EXPECT_EQ(user.dialogs().size(), 1u);
+    EXPECT_NE(err.find("already running"), std::string::npos) << err;
+    EXPECT_FALSE(dlg.IsInExecute());
+}
+
 TEST(ToolkitModel, HandlerReplacesTheButtonsOwnBehaviour) {
     PromptDialog dlg(nullptr);
     dlg.ok.SetClickHdl(LINK(&dlg, PromptDialog, ClickHdl));

@@ -40,6 +40,9 @@ TEST(String, NumbersReadLikeAtoi) {
     EXPECT_EQ(String("  -12.5").ToInt32(), -12);
     EXPECT_EQ(String("abc").ToInt32(), 0);
     EXPECT_EQ(String("49").ToInt32(), 49);
+    // Beyond the range of an int: the nearest limit, never a wrapped value.
+    EXPECT_EQ(String("4294967296").ToInt32(), 2147483647);
+    EXPECT_EQ(String("-99999999999999999999").ToInt32(), -2147483647 - 1);
     EXPECT_EQ(String::CreateFromInt(-7), "-7");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/printer/PPDContext.hpp"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -29,7 +30,15 @@ void PPDContext::setParser(const PPDParser* parser) {
         return;
     m_aValues.resize(static_cast<std::size_t>(parser->getKeyCount()), nullptr);
     for (int i = 0; i < parser->getKeyCount(); ++i)
-        m_aValues[static_cast<std::size_t>(i)] = parser->getKey(i)->getDefaultValue();
+        m_aValues[static_cast<std::size_t>(i)] = startValue(parser->getKey(i));
+}
+
+const PPDValue* PPDContext::startValue(const PPDKey* key) {
+    // An option whose file names no default at all starts at its first
+    // choice; one whose default names a choice it lacks starts at none.
+    if (key->isUIKey() && key->getDefaultOption().IsEmpty() && !key->getDefaultValue())
+        return key->getValue(0);
+    return key->getDefaultValue();
 }
 
 bool PPDContext::ownsValue(const PPDKey* key, const PPDValue* value) const {
@@ -87,14 +96,20 @@ char* PPDContext::getStreamableBuffer(ULONG& length) const {
     for (int i = 0; i < m_pParser->getKeyCount(); ++i) {
         const PPDKey* key = m_pParser->getKey(i);
         const PPDValue* value = m_aValues[static_cast<std::size_t>(i)];
-        // Keys without a default that were never set are at their default
-        // already: nothing to store.
-        if (!value && !key->getDefaultValue())
+        // Keys that start without a value and have none are restored by
+        // the start: nothing to store.
+        if (!value && !startValue(key))
             continue;
         out += key->getName().view();
         if (value) {
             out += ':';
             out += value->getOption().view();
+            // A value that its option does not find (the second of two
+            // lines without option) is named by its position as well.
+            if (key->getValue(value->getOption()) != value) {
+                out += ':';
+                out += std::to_string(value - key->getValue(0));
+            }
         }
         out += '\0';
     }
@@ -128,8 +143,23 @@ bool PPDContext::rebuildFromStreamBuffer(const char* data, ULONG length) {
             m_aValues[static_cast<std::size_t>(key->getIndex())] = nullptr;
             continue;
         }
-        if (const PPDValue* value = key->getValue(String(record.substr(colon + 1))))
+        if (const PPDValue* value = findRecorded(key, record.substr(colon + 1)))
             m_aValues[static_cast<std::size_t>(key->getIndex())] = value;
     }
     return true;
+}
+
+const PPDValue* PPDContext::findRecorded(const PPDKey* key, std::string_view text) {
+    // "Option", or "Option:Position" (an option keyword holds no colon).
+    std::size_t colon = text.find(':');
+    String option(text.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        int at = -1;
+        std::string_view digits = text.substr(colon + 1);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), at);
+        const PPDValue* value = ec == std::errc() && end == digits.data() + digits.size() ? key->getValue(at) : nullptr;
+        if (value && value->getOption() == option)
+            return value;
+    }
+    return key->getValue(option);
 }

@@ -2,13 +2,15 @@
 
 #include "platform/printer/PPDParser.hpp"
 
+#include <string_view>
 #include <vector>
 
 using ULONG = unsigned long;
 
 // The chosen value of every key of one PPD for one printer or job. A new
 // context (and one given a new parser) holds every key at the file's
-// default. The context does not own its parser.
+// default; an option (a user-interface key) whose file names no default
+// starts at its first choice. The context does not own its parser.
 class PPDContext {
 public:
     explicit PPDContext(const PPDParser* parser = nullptr);
@@ -38,7 +40,9 @@ public:
     // buffer allocated with new char[]: the caller frees it with delete[].
     // Null, with length 0, when the context has no parser or nothing to
     // store. The layout: records "Key:Option" for a value and "Key" for a key
-    // without one, each ended by a NUL byte.
+    // without one, each ended by a NUL byte; a value that its option does not
+    // name (the second of two lines without option) is "Key:Option:N", N
+    // its position among the key's values.
     char* getStreamableBuffer(ULONG& length) const;
 
     // Restores the values of a buffer made by getStreamableBuffer: the
@@ -48,6 +52,10 @@ public:
     bool rebuildFromStreamBuffer(const char* data, ULONG length);
 
 private:
+    // The value a key starts at.
+    static const PPDValue* startValue(const PPDKey* key);
+    // The value of key that a record's text after "Key:" names, or null.
+    static const PPDValue* findRecorded(const PPDKey* key, std::string_view text);
     bool ownsValue(const PPDKey* key, const PPDValue* value) const;
 
     const PPDParser* m_pParser = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/tools/String.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <iconv.h>
 
@@ -11,14 +12,24 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The end of the line starting at pos: the first CR or LF, or the end of
+// buf. The search for LF is done in growing windows, so that a file with
+// CR-only line ends (old Mac files), which has no LF at all, is not searched
+// to its end for every line.
 std::size_t lineEnd(std::string_view buf, std::size_t pos) {
     const char* base = buf.data();
-    std::size_t n = buf.size() - pos;
-    const void* lf = std::memchr(base + pos, '\n', n);
-    std::size_t end = lf ? static_cast<const char*>(lf) - base : buf.size();
-    // Old Mac files end lines with CR alone.
-    const void* cr = std::memchr(base + pos, '\r', end - pos);
-    return cr ? static_cast<const char*>(cr) - base : end;
+    std::size_t window = 256;
+    for (std::size_t from = pos; from < buf.size(); from += window, window *= 2) {
+        std::size_t n = std::min(window, buf.size() - from);
+        const void* lf = std::memchr(base + from, '\n', n);
+        std::size_t end = lf ? static_cast<const char*>(lf) - base : from + n;
+        const void* cr = std::memchr(base + from, '\r', end - from);
+        if (cr)
+            return static_cast<const char*>(cr) - base;
+        if (lf)
+            return end;
+    }
+    return buf.size();
 }
 
 std::size_t nextLine(std::string_view buf, std::size_t end) {
@@ -102,55 +113,79 @@ bool convertIconv(std::string_view text, const char* from, std::string& out) {
     return true;
 }
 
+// Reads the head of the statement line [start, end): keyword, option and
+// translation into st. Answers the position of the value's first byte, or
+// npos when the line is no statement (a comment, "*End", no colon).
+std::size_t readHead(std::string_view buf, std::size_t start, std::size_t end, Statement& st) {
+    if (buf[start] != '*' || end - start < 2 || buf[start + 1] == '%')
+        return std::string_view::npos;
+    std::string_view line = buf.substr(start + 1, end - start - 1);
+    std::size_t k = 0;
+    while (k < line.size() && !isBlank(line[k]) && line[k] != ':')
+        ++k;
+    std::string_view keyword = line.substr(0, k);
+    std::size_t colon = line.find(':', k);
+    if (keyword.empty() || keyword == "End" || colon == std::string_view::npos)
+        return std::string_view::npos;
+    std::string_view optionText = TrimBlanks(line.substr(k, colon - k));
+    std::size_t slash = optionText.find('/');
+    st.keyword = keyword;
+    st.option = TrimBlanks(optionText.substr(0, slash));
+    st.translation = slash == std::string_view::npos ? std::string_view() : TrimBlanks(optionText.substr(slash + 1));
+    std::size_t v = start + 1 + colon + 1;
+    while (v < end && isBlank(buf[v]))
+        ++v;
+    return v;
+}
+
 }  // namespace
+
+bool hasControlByte(std::string_view text) {
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return true;
+    }
+    return false;
+}
 
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof) {
     while (pos < buf.size()) {
         std::size_t start = pos;
         std::size_t end = lineEnd(buf, start);
-        std::size_t next = nextLine(buf, end);
-        if (end == buf.size() && !atEof)
-            return LexResult::Incomplete;  // the line may go on
-        if (buf[start] != '*' || end - start < 2 || buf[start + 1] == '%') {
-            pos = next;
+        std::size_t v = readHead(buf, start, end, st);
+        if (end == buf.size() && !atEof) {
+            // The line may go on: tell what is known so far.
+            st.quoted = false;
+            if (v == std::string_view::npos)
+                st = Statement();
+            else if ((st.quoted = v < end && buf[v] == '"'))
+                st.value = buf.substr(v + 1);
+            else
+                st.value = buf.substr(v);
+            return LexResult::Incomplete;
+        }
+        if (v == std::string_view::npos) {
+            pos = nextLine(buf, end);
             continue;
         }
-        std::string_view line = buf.substr(start + 1, end - start - 1);
-        std::size_t k = 0;
-        while (k < line.size() && !isBlank(line[k]) && line[k] != ':')
-            ++k;
-        std::string_view keyword = line.substr(0, k);
-        std::size_t colon = line.find(':', k);
-        if (keyword.empty() || keyword == "End" || colon == std::string_view::npos) {
-            pos = next;
-            continue;
-        }
-        std::string_view optionText = TrimBlanks(line.substr(k, colon - k));
-        std::size_t slash = optionText.find('/');
-        st.keyword = keyword;
-        st.option = TrimBlanks(optionText.substr(0, slash));
-        st.translation = slash == std::string_view::npos ? std::string_view() : TrimBlanks(optionText.substr(slash + 1));
-        std::size_t v = start + 1 + colon + 1;
-        while (v < end && isBlank(buf[v]))
-            ++v;
         if (v < end && buf[v] == '"') {
+            st.quoted = true;
             std::size_t close = buf.find('"', v + 1);
             if (close == std::string_view::npos) {
-                if (!atEof)
-                    return LexResult::Incomplete;
                 st.value = buf.substr(v + 1);
-                st.quoted = true;
+                if (!atEof)
+                    return LexResult::Incomplete;  // st holds the value so far
                 pos = buf.size();
-                return LexResult::Statement;
+            } else {
+                st.value = buf.substr(v + 1, close - v - 1);
+                pos = nextLine(buf, lineEnd(buf, close));
             }
-            st.value = buf.substr(v + 1, close - v - 1);
-            st.quoted = true;
-            pos = nextLine(buf, lineEnd(buf, close));
-            return LexResult::Statement;
+        } else {
+            st.value = TrimBlanks(buf.substr(v, end - v));
+            st.quoted = false;
+            pos = nextLine(buf, end);
         }
-        st.value = TrimBlanks(buf.substr(v, end - v));
-        st.quoted = false;
-        pos = next;
         return LexResult::Statement;
     }
     return LexResult::End;

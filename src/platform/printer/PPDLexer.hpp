@@ -22,10 +22,16 @@ struct Statement {
 enum class LexResult { Statement, End, Incomplete };
 
 // Reads the next statement of buf from pos on (pos must be at a line start)
-// and moves pos past it. With atEof false a quoted value that runs past the
-// end of buf answers Incomplete and leaves pos unchanged, so the caller can
-// read more and try again; with atEof true such a value takes the rest of buf.
+// and moves pos past it. With atEof false a line or quoted value that runs
+// past the end of buf answers Incomplete and leaves pos unchanged, so the
+// caller can read more and try again; st then holds the statement's head
+// and its value so far (st.keyword is empty while the head is incomplete).
+// With atEof true such a value takes the rest of buf. Lines are ended by
+// LF, CR LF or CR alone.
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof);
+
+// True when text holds a control byte (below 0x20, or DEL).
+bool hasControlByte(std::string_view text);
 
 // Decodes the hex substrings ("<E4>") of a translation or quoted string.
 std::string decodeHex(std::string_view text);

@@ -1,53 +1,19 @@
 #include "platform/printer/PPDParser.hpp"
 
 #include "platform/printer/PPDLexer.hpp"
+#include "platform/printer/PPDSource.hpp"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
-
-// *Include may nest this deep; deeper includes (and so include loops) are
-// skipped.
-constexpr int kMaxIncludeDepth = 8;
-// Files larger than this are not PPD files; reading stops there.
-constexpr std::size_t kMaxFileSize = 64u << 20;
-
-bool readFile(const std::string& path, std::string& out) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
-    // below like every other file that is not a regular file.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    std::size_t want = static_cast<std::size_t>(st.st_size);
-    if (want > kMaxFileSize)
-        want = kMaxFileSize;
-    out.resize(want);
-    std::size_t got = 0;
-    while (got < want) {
-        ssize_t n = ::read(fd, out.data() + got, want - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    return true;
-}
 
 // Reads up to n numbers (integers or reals) from text.
 int readNumbers(std::string_view text, double* out, int n) {
@@ -152,170 +118,150 @@ class PPDReader {
 public:
     explicit PPDReader(PPDParser& parser) : m_rParser(parser) {}
 
-    bool readFile(const std::string& path, int depth);
+    // Reads the file at path; false, with the reason in whyNot, when it
+    // cannot be read.
+    bool readFirst(const std::string& path, std::string& whyNot);
     void finish();
 
 private:
+    using Handler = void (PPDReader::*)(const ppd::Statement&);
+    struct HandlerEntry {
+        std::string_view keyword;
+        Handler handler;
+        bool prefix;  // the keyword starts with it ("DefaultPageSize")
+    };
+    static const HandlerEntry kHandlers[];
+    static Handler handlerFor(std::string_view keyword);
+
     // Views into m_aFiles, which keeps every file read until finish.
     struct RawDefault {
         std::string_view key;
         std::string_view option;
     };
 
-    void statement(const ppd::Statement& st, const std::string& path, int depth);
-    void include(std::string_view name, const std::string& path, int depth);
+    void readFile(ppd::SourceFile& file, const std::string& path, int depth);
+
+    // Statement handlers, chosen by keyword through kHandlers.
+    void onChoice(const ppd::Statement& st);
+    void onIgnored(const ppd::Statement&) {}
+    void onOpenUI(const ppd::Statement& st);
+    void onCloseUI(const ppd::Statement&) { m_pOpenKey = nullptr; }
+    void onDefault(const ppd::Statement& st);
+    void onOrderDependency(const ppd::Statement& st);
+    void onConstraint(const ppd::Statement& st) { m_aConstraints.push_back(st.value); }
+    void onInclude(const ppd::Statement& st);
+    void onLanguageEncoding(const ppd::Statement& st);
+    void onPrinterName(const ppd::Statement& st);
+
+    // Finishing steps, in this order.
+    void fixTranslations();
+    void resolveDefaults();
+    void resolveConstraints();
+    bool resolveConstraint(std::string_view text, PPDConstraint& out);
+    void choosePrinterName();
+    void findPaperKeys();
 
     PPDParser& m_rParser;
-    std::deque<std::string> m_aFiles;
+    ppd::SourceSet m_aSources;
+    std::deque<std::unique_ptr<char[]>> m_aFiles;
     std::vector<std::string_view> m_aConstraints;
     std::vector<RawDefault> m_aDefaults;
     std::string m_aEncoding;
-    std::string m_aNickName, m_aModelName, m_aShortNickName;
-    bool m_bHaveNickName = false, m_bHaveModelName = false, m_bHaveShortNickName = false;
-    bool m_bIsPPD = false;
+    ppd::PrinterNameChoice m_aName;
+    // The file being read, for its *Include lines.
+    const std::string* m_pPath = nullptr;
+    int m_nDepth = 0;
     PPDKey* m_pLastKey = nullptr;
+    // The key whose *OpenUI block is open, or null.
+    PPDKey* m_pOpenKey = nullptr;
+    // Constraint lines come in runs over the same keys.
+    const PPDKey* m_aConstraintKeys[2] = {nullptr, nullptr};
 };
 
-bool PPDReader::readFile(const std::string& path, int depth) {
-    std::string& data = m_aFiles.emplace_back();
-    if (!::readFile(path, data))
+// Keywords with a handler of their own, sorted; every other keyword is a
+// choice (a value of its key).
+const PPDReader::HandlerEntry PPDReader::kHandlers[] = {
+    {"CloseGroup", &PPDReader::onIgnored, false},
+    {"CloseSubGroup", &PPDReader::onIgnored, false},
+    {"CloseUI", &PPDReader::onCloseUI, false},
+    {"Default", &PPDReader::onDefault, true},
+    {"Include", &PPDReader::onInclude, false},
+    {"JCLCloseUI", &PPDReader::onCloseUI, false},
+    {"JCLOpenUI", &PPDReader::onOpenUI, false},
+    {"LanguageEncoding", &PPDReader::onLanguageEncoding, false},
+    {"ModelName", &PPDReader::onPrinterName, false},
+    {"NickName", &PPDReader::onPrinterName, false},
+    {"NonUIConstraints", &PPDReader::onConstraint, false},
+    {"OpenGroup", &PPDReader::onIgnored, false},
+    {"OpenSubGroup", &PPDReader::onIgnored, false},
+    {"OpenUI", &PPDReader::onOpenUI, false},
+    {"OrderDependency", &PPDReader::onOrderDependency, false},
+    {"ShortNickName", &PPDReader::onPrinterName, false},
+    {"UIConstraints", &PPDReader::onConstraint, false},
+};
+
+PPDReader::Handler PPDReader::handlerFor(std::string_view keyword) {
+    // The table's entries by first letter, so that a statement is matched
+    // against two or three keywords at most.
+    static const auto firstOf = [] {
+        std::array<std::uint8_t, 257> at{};
+        constexpr std::size_t n = std::size(kHandlers);
+        for (int c = 256; c >= 0; --c) {
+            std::size_t i = 0;
+            while (i < n && static_cast<unsigned char>(kHandlers[i].keyword.front()) < c)
+                ++i;
+            at[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(i);
+        }
+        return at;
+    }();
+    auto c = static_cast<unsigned char>(keyword.front());
+    for (std::size_t i = firstOf[c]; i < firstOf[c + 1u]; ++i) {
+        const HandlerEntry& e = kHandlers[i];
+        if (e.prefix ? keyword.size() > e.keyword.size() && keyword.starts_with(e.keyword) : keyword == e.keyword)
+            return e.handler;
+    }
+    return &PPDReader::onChoice;
+}
+
+bool PPDReader::readFirst(const std::string& path, std::string& whyNot) {
+    ppd::SourceFile file;
+    if (!m_aSources.openFirst(path, file)) {
+        whyNot = m_aSources.error();
         return false;
-    std::size_t pos = 0;
-    ppd::Statement st;
-    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement)
-        statement(st, path, depth);
+    }
+    readFile(file, path, 0);
     return true;
 }
 
-void PPDReader::include(std::string_view name, const std::string& path, int depth) {
-    if (depth >= kMaxIncludeDepth || name.empty())
-        return;
-    std::string target;
-    if (name.front() == '/') {
-        target = std::string(name);
-    } else {
-        // Relative to the directory of the including file.
-        std::size_t slash = path.rfind('/');
-        target = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        target += name;
-    }
-    readFile(target, depth + 1);
+void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int depth) {
+    std::unique_ptr<char[]>& buffer = m_aFiles.emplace_back();
+    std::size_t size = file.readAll(buffer);
+    std::string_view data(buffer.get(), size);
+    const std::string* outerPath = m_pPath;
+    int outerDepth = m_nDepth;
+    m_pPath = &path;
+    m_nDepth = depth;
+    // A NUL has no place in keywords, and the option state buffer could not
+    // hold it: a statement whose keywords hold one is dropped. Most files
+    // hold none, and are not searched statement by statement.
+    const bool nul = data.find('\0') != std::string_view::npos;
+    std::size_t pos = 0;
+    ppd::Statement st;
+    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement)
+        if (!nul || (st.keyword.find('\0') == std::string_view::npos && st.option.find('\0') == std::string_view::npos))
+            (this->*handlerFor(st.keyword))(st);
+    m_pPath = outerPath;
+    m_nDepth = outerDepth;
 }
 
-void PPDReader::statement(const ppd::Statement& st, const std::string& path, int depth) {
-    std::string_view kw = st.keyword;
-    switch (kw.front()) {
-    case 'C':
-        if (kw == "CloseUI" || kw == "CloseGroup" || kw == "CloseSubGroup")
-            return;
-        break;
-    case 'D':
-        if (kw.size() > 7 && kw.starts_with("Default")) {
-            m_aDefaults.push_back({kw.substr(7), st.value});
-            return;
-        }
-        break;
-    case 'I':
-        if (kw == "Include") {
-            include(st.value, path, depth);
-            return;
-        }
-        break;
-    case 'J':
-        if (kw == "JCLCloseUI")
-            return;
-        if (kw != "JCLOpenUI")
-            break;
-        [[fallthrough]];
-    case 'O':
-        if (kw == "OpenUI" || kw == "JCLOpenUI") {
-            std::string_view name = st.option;
-            if (name.starts_with('*'))
-                name.remove_prefix(1);
-            if (name.empty())
-                return;
-            PPDKey* key = m_rParser.getOrCreateKey(name);
-            key->m_bUIKey = true;
-            if (!st.translation.empty())
-                key->m_aTranslation = String(std::string(st.translation));
-            if (st.value == "PickOne")
-                key->m_eUIType = PPDKey::UIType::PickOne;
-            else if (st.value == "PickMany")
-                key->m_eUIType = PPDKey::UIType::PickMany;
-            else if (st.value == "Boolean")
-                key->m_eUIType = PPDKey::UIType::Boolean;
-            return;
-        }
-        if (kw == "OpenGroup" || kw == "OpenSubGroup")
-            return;
-        if (kw == "OrderDependency") {
-            // "10 AnySetup *PageSize" (the format also allows an option after
-            // the key, which changes nothing here).
-            std::string_view v = st.value;
-            std::size_t star = v.find('*');
-            if (star == std::string_view::npos)
-                return;
-            std::string_view head = v.substr(0, star);
-            double order = 0;
-            if (readNumbers(head, &order, 1) != 1)
-                return;
-            std::size_t sp = head.find_first_of(" \t");
-            std::string_view section = sp == std::string_view::npos ? std::string_view() : head.substr(sp);
-            section = TrimBlanks(section);
-            std::string_view name = v.substr(star + 1);
-            std::size_t e = name.find_first_of(" \t");
-            if (e != std::string_view::npos)
-                name = name.substr(0, e);
-            if (name.empty())
-                return;
-            PPDKey* key = m_rParser.getOrCreateKey(name);
-            key->m_fOrder = order;
-            key->m_aSection = String(std::string(section));
-            return;
-        }
-        break;
-    case 'L':
-        if (kw == "LanguageEncoding")
-            m_aEncoding = std::string(st.value);
-        break;
-    case 'M':
-        if (kw == "ModelName" && !m_bHaveModelName) {
-            m_bHaveModelName = true;
-            m_aModelName = std::string(st.value);
-        }
-        break;
-    case 'N':
-        if (kw == "NickName" && !m_bHaveNickName) {
-            m_bHaveNickName = true;
-            m_aNickName = std::string(st.value);
-        } else if (kw == "NonUIConstraints") {
-            m_aConstraints.push_back(st.value);
-            return;
-        }
-        break;
-    case 'P':
-        if (kw == "PPD-Adobe")
-            m_bIsPPD = true;
-        break;
-    case 'S':
-        if (kw == "ShortNickName" && !m_bHaveShortNickName) {
-            m_bHaveShortNickName = true;
-            m_aShortNickName = std::string(st.value);
-        }
-        break;
-    case 'U':
-        if (kw == "UIConstraints") {
-            m_aConstraints.push_back(st.value);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-
+void PPDReader::onChoice(const ppd::Statement& st) {
     // Values of one key mostly come in a row: try the last key first.
-    PPDKey* key = m_pLastKey && m_pLastKey->m_aName.view() == kw ? m_pLastKey : m_rParser.getOrCreateKey(kw);
+    PPDKey* key = m_pLastKey && m_pLastKey->m_aName.view() == st.keyword ? m_pLastKey
+                                                                          : m_rParser.getOrCreateKey(st.keyword);
     m_pLastKey = key;
+    // An option's choices are the lines of its *OpenUI block.
+    if (key->m_bUIKey && key != m_pOpenKey)
+        return;
     // Repeated option keywords are dropped in finish.
     PPDValue& value = key->m_aValues.emplace_back();
     value.m_aOption = String(st.option);
@@ -324,109 +270,171 @@ void PPDReader::statement(const ppd::Statement& st, const std::string& path, int
     value.m_aCode = String(st.value);
 }
 
+void PPDReader::onOpenUI(const ppd::Statement& st) {
+    std::string_view name = st.option;
+    if (name.starts_with('*'))
+        name.remove_prefix(1);
+    if (name.empty())
+        return;
+    PPDKey* key = m_rParser.getOrCreateKey(name);
+    // Lines of its keyword before its block were no choices.
+    if (!key->m_bUIKey)
+        key->m_aValues.clear();
+    key->m_bUIKey = true;
+    m_pOpenKey = key;
+    if (!st.translation.empty())
+        key->m_aTranslation = String(std::string(st.translation));
+    if (st.value == "PickOne")
+        key->m_eUIType = PPDKey::UIType::PickOne;
+    else if (st.value == "PickMany")
+        key->m_eUIType = PPDKey::UIType::PickMany;
+    else if (st.value == "Boolean")
+        key->m_eUIType = PPDKey::UIType::Boolean;
+}
+
+void PPDReader::onDefault(const ppd::Statement& st) {
+    // "*DefaultKey: Option", where the option may carry a translation
+    // ("AutoSelect/AutoSelect") that names nothing.
+    std::string_view option = st.value.substr(0, st.value.find('/'));
+    while (!option.empty() && (option.back() == ' ' || option.back() == '\t'))
+        option.remove_suffix(1);
+    m_aDefaults.push_back({st.keyword.substr(7), option});
+}
+
+void PPDReader::onOrderDependency(const ppd::Statement& st) {
+    // "10 AnySetup *PageSize" (the format also allows an option after the
+    // key, which changes nothing here).
+    std::string_view v = st.value;
+    std::size_t star = v.find('*');
+    if (star == std::string_view::npos)
+        return;
+    std::string_view head = v.substr(0, star);
+    double order = 0;
+    if (readNumbers(head, &order, 1) != 1)
+        return;
+    std::size_t sp = head.find_first_of(" \t");
+    std::string_view section = sp == std::string_view::npos ? std::string_view() : head.substr(sp);
+    section = TrimBlanks(section);
+    std::string_view name = v.substr(star + 1);
+    std::size_t e = name.find_first_of(" \t");
+    if (e != std::string_view::npos)
+        name = name.substr(0, e);
+    if (name.empty())
+        return;
+    PPDKey* key = m_rParser.getOrCreateKey(name);
+    key->m_fOrder = order;
+    key->m_aSection = String(std::string(section));
+}
+
+void PPDReader::onInclude(const ppd::Statement& st) {
+    std::string target;
+    ppd::SourceFile file;
+    if (m_aSources.openInclude(st.value, *m_pPath, m_nDepth, target, file))
+        readFile(file, target, m_nDepth + 1);
+}
+
+void PPDReader::onLanguageEncoding(const ppd::Statement& st) {
+    m_aEncoding = std::string(st.value);
+    onChoice(st);
+}
+
+void PPDReader::onPrinterName(const ppd::Statement& st) {
+    m_aName.offer(st, m_aEncoding);
+    onChoice(st);
+}
+
 void PPDReader::finish() {
-    PPDParser& p = m_rParser;
-    // Translations: hex substrings, then the file's encoding to UTF-8.
+    fixTranslations();
+    resolveDefaults();
+    resolveConstraints();
+    choosePrinterName();
+    findPaperKeys();
+    for (const std::string& cut : m_aSources.cuts())
+        m_rParser.m_aWarnings.push_back(String(cut));
+}
+
+void PPDReader::fixTranslations() {
+    // Hex substrings, then the file's encoding to UTF-8.
     auto fix = [this](String& s) {
-        if (s.IsEmpty())
-            return;
         std::string_view v = s.view();
-        bool plain = true;
-        for (char c : v)
-            if (c == '<' || static_cast<unsigned char>(c) >= 0x80) {
-                plain = false;
-                break;
-            }
+        bool plain = std::none_of(v.begin(), v.end(),
+                                  [](char c) { return c == '<' || static_cast<unsigned char>(c) >= 0x80; });
         if (!plain)
             s = String(ppd::toUtf8(ppd::decodeHex(v), m_aEncoding));
     };
-    for (auto& key : p.m_aKeys) {
+    for (auto& key : m_rParser.m_aKeys) {
         fix(key->m_aTranslation);
         for (PPDValue& v : key->m_aValues)
             fix(v.m_aTranslation);
         key->buildIndex();
     }
+}
 
-    // Defaults: the first *Default line of a key counts.
+void PPDReader::resolveDefaults() {
     for (const RawDefault& d : m_aDefaults) {
-        auto it = p.m_aKeyMap.find(d.key);
-        if (it == p.m_aKeyMap.end())
+        auto it = m_rParser.m_aKeyMap.find(d.key);
+        if (it == m_rParser.m_aKeyMap.end())
             continue;
         PPDKey* key = it->second;
-        if (!key->m_aDefaultOption.IsEmpty())
+        // The first *Default line of a key counts.
+        if (key->m_bDefaultSeen)
             continue;
+        key->m_bDefaultSeen = true;
         key->m_aDefaultOption = String(d.option);
-        key->m_pDefault = key->getValue(key->m_aDefaultOption);
+        key->m_pDefault = key->findValue(d.option);
     }
+}
 
-    // Constraints: "*Key1 [Option1] *Key2 [Option2]".
-    const PPDKey* lastKey[2] = {nullptr, nullptr};
+void PPDReader::resolveConstraints() {
     for (std::string_view v : m_aConstraints) {
-        std::string_view words[4];
-        int n = 0;
-        std::size_t i = 0;
-        bool bad = false;
-        while (i < v.size()) {
-            // Blanks, tabs and line ends (any control byte) separate words.
-            while (i < v.size() && static_cast<unsigned char>(v[i]) <= ' ')
-                ++i;
-            std::size_t s = i;
-            while (i < v.size() && static_cast<unsigned char>(v[i]) > ' ')
-                ++i;
-            if (s == i)
-                break;
-            if (n == 4) {
-                bad = true;
-                break;
-            }
-            words[n++] = v.substr(s, i - s);
-        }
-        if (bad || n < 2 || !words[0].starts_with('*'))
-            continue;
         PPDConstraint pc;
-        int w = 0;
-        bool ok = true;
-        for (int side = 0; side < 2 && ok; ++side) {
-            if (w >= n || !words[w].starts_with('*')) {
-                ok = false;
-                break;
-            }
-            // Constraint lines come in runs over the same keys.
-            std::string_view name = words[w].substr(1);
-            const PPDKey*& cached = lastKey[side];
-            if (!cached || cached->m_aName.view() != name) {
-                auto it = p.m_aKeyMap.find(name);
-                cached = it == p.m_aKeyMap.end() ? nullptr : it->second;
-            }
-            if (!cached) {
-                ok = false;
-                break;
-            }
-            const PPDKey* key = cached;
-            ++w;
-            const PPDValue* opt = nullptr;
-            if (w < n && !words[w].starts_with('*')) {
-                opt = key->findValue(words[w]);
-                if (!opt)
-                    ok = false;  // names an option the key lacks: can never apply
-                ++w;
-            }
-            (side == 0 ? pc.m_pKey1 : pc.m_pKey2) = key;
-            (side == 0 ? pc.m_pOption1 : pc.m_pOption2) = opt;
-        }
-        if (ok && w == n)
-            p.m_aConstraints.push_back(pc);
+        if (resolveConstraint(v, pc))
+            m_rParser.m_aConstraints.push_back(pc);
     }
+}
 
-    std::string name;
-    if (m_bHaveNickName)
-        name = m_aNickName;
-    else if (m_bHaveModelName)
-        name = m_aModelName;
-    else if (m_bHaveShortNickName)
-        name = m_aShortNickName;
-    p.m_aPrinterName = String(ppd::toUtf8(ppd::decodeHex(name), m_aEncoding));
+bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
+    // "*Key1 [Option1] *Key2 [Option2]"; blanks, tabs and line ends (any
+    // control byte) separate words.
+    std::string_view words[4];
+    int n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+            ++i;
+        std::size_t s = i;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ')
+            ++i;
+        if (s == i)
+            break;
+        if (n == 4)
+            return false;
+        words[n++] = text.substr(s, i - s);
+    }
+    int w = 0;
+    for (int side = 0; side < 2; ++side) {
+        if (w >= n || !words[w].starts_with('*'))
+            return false;
+        std::string_view name = words[w++].substr(1);
+        const PPDKey*& key = m_aConstraintKeys[side];
+        if (!key || key->m_aName.view() != name) {
+            auto it = m_rParser.m_aKeyMap.find(name);
+            key = it == m_rParser.m_aKeyMap.end() ? nullptr : it->second;
+        }
+        if (!key)
+            return false;  // names a key the file lacks: can never apply
+        const PPDValue* option = nullptr;
+        if (w < n && !words[w].starts_with('*') && !(option = key->findValue(words[w++])))
+            return false;  // names an option the key lacks: can never apply
+        (side == 0 ? out.m_pKey1 : out.m_pKey2) = key;
+        (side == 0 ? out.m_pOption1 : out.m_pOption2) = option;
+    }
+    return w == n;
+}
 
+void PPDReader::choosePrinterName() { m_rParser.m_aPrinterName = String(m_aName.name()); }
+
+void PPDReader::findPaperKeys() {
+    PPDParser& p = m_rParser;
     p.m_pPaperDimension = p.getKey(String("PaperDimension"));
     p.m_pImageableArea = p.getKey(String("ImageableArea"));
     p.m_pPageSize = p.getKey(String("PageSize"));
@@ -450,90 +458,124 @@ PPDKey* PPDParser::getOrCreateKey(std::string_view name) {
     return raw;
 }
 
-std::unique_ptr<PPDParser> PPDParser::parseFile(const String& path) {
+std::unique_ptr<PPDParser> PPDParser::parseFile(const String& path, String* whyNot) {
     std::unique_ptr<PPDParser> parser(new PPDParser());
     parser->m_aFile = path;
     PPDReader reader(*parser);
-    if (!reader.readFile(path.str(), 0))
+    std::string why;
+    if (!reader.readFirst(path.str(), why)) {
+        if (whyNot)
+            *whyNot = String(why);
         return nullptr;
-    if (!parser->getKey(String("PPD-Adobe")))
+    }
+    if (!parser->getKey(String("PPD-Adobe"))) {
+        if (whyNot)
+            *whyNot = path + String(": no *PPD-Adobe line, not a PPD file");
         return nullptr;
+    }
     reader.finish();
     return parser;
 }
 
-String PPDParser::getPPDPrinterName(const String& path) {
-    int fd = ::open(path.GetBuffer(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return String();
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return String();
+namespace {
+
+// The bytes of a file read so far, for the name scan. Not a std::string:
+// growing one fills every new byte with zero first.
+class ReadBuffer {
+public:
+    // Drops the first used bytes, makes room for at least more bytes after
+    // the rest and reads into it. False at the end of the file.
+    bool refill(ppd::SourceFile& file, std::size_t used, std::size_t more) {
+        if (used > 0) {
+            std::memmove(m_pData.get(), m_pData.get() + used, m_nSize - used);
+            m_nSize -= used;
+        }
+        if (m_nCapacity < m_nSize + more) {
+            std::unique_ptr<char[]> grown(new char[m_nSize + more]);
+            if (m_nSize > 0)
+                std::memcpy(grown.get(), m_pData.get(), m_nSize);
+            m_pData = std::move(grown);
+            m_nCapacity = m_nSize + more;
+        }
+        std::size_t n = file.read(m_pData.get() + m_nSize, m_nCapacity - m_nSize);
+        m_nSize += n;
+        return n > 0;
     }
-    std::string buf;
-    std::size_t filled = 0;
-    std::size_t pos = 0;
+    std::string_view view() const { return {m_pData.get(), m_nSize}; }
+
+private:
+    std::unique_ptr<char[]> m_pData;
+    std::size_t m_nCapacity = 0;
+    std::size_t m_nSize = 0;
+};
+
+// The printer name scan: reads statements until the name is settled (a
+// *NickName) or the text ends, following *Include lines in place, with the
+// same files and rules as the full parse.
+class NameScan {
+public:
+    std::string run(const std::string& path) {
+        ppd::SourceFile file;
+        if (m_aSources.openFirst(path, file))
+            scanFile(file, path, 0);
+        return m_aSources.error().empty() ? m_aName.name() : std::string();
+    }
+
+private:
+    // False when the name is settled and the scan stops.
+    bool scanFile(ppd::SourceFile& file, const std::string& path, int depth);
+    bool statement(const ppd::Statement& st, const std::string& path, int depth);
+
+    ppd::SourceSet m_aSources;
+    ppd::PrinterNameChoice m_aName;
+    std::string m_aEncoding;
+};
+
+bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int depth) {
+    ReadBuffer buf;
+    std::size_t pos = 0, chunk = 8192;
     bool eof = false;
-    std::string encoding, model, shortNick;
-    bool haveModel = false, haveShort = false;
-    std::string result;
-    bool found = false;
-    std::size_t chunk = 8192;
-    while (!found) {
+    for (;;) {
         if (!eof) {
             // Drop what has been read, keep the unfinished statement.
-            if (pos > 0) {
-                buf.erase(0, pos);
-                filled -= pos;
-                pos = 0;
-            }
-            if (buf.size() < filled + chunk)
-                buf.resize(filled + chunk);
-            ssize_t n;
-            do
-                n = ::read(fd, buf.data() + filled, buf.size() - filled);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0)
-                eof = true;
-            else
-                filled += static_cast<std::size_t>(n);
-            if (filled > kMaxFileSize)
-                eof = true;
+            eof = !buf.refill(file, pos, chunk);
+            pos = 0;
         }
-        std::string_view view(buf.data(), filled);
+        std::string_view view = buf.view();
         ppd::Statement st;
         ppd::LexResult r;
-        while ((r = ppd::nextStatement(view, pos, st, eof)) == ppd::LexResult::Statement) {
-            std::string_view kw = st.keyword;
-            if (kw == "NickName") {
-                result = std::string(st.value);
-                found = true;
-                break;
-            }
-            if (kw == "ModelName" && !haveModel) {
-                model = std::string(st.value);
-                haveModel = true;
-            } else if (kw == "ShortNickName" && !haveShort) {
-                shortNick = std::string(st.value);
-                haveShort = true;
-            } else if (kw == "LanguageEncoding") {
-                encoding = std::string(st.value);
-            }
-        }
-        if (found || (r == ppd::LexResult::End && eof))
-            break;
+        while ((r = ppd::nextStatement(view, pos, st, eof)) == ppd::LexResult::Statement)
+            if (!statement(st, path, depth))
+                return false;
+        if (r == ppd::LexResult::End && eof)
+            return true;
+        if (r == ppd::LexResult::Incomplete && m_aName.offerUnfinished(st))
+            return false;
         // A long quoted value is still open: read at least as much again as
         // is pending, so that it is not scanned anew for every small chunk.
-        chunk = std::max<std::size_t>(8192, filled - pos);
+        chunk = std::max<std::size_t>(8192, view.size() - pos);
     }
-    ::close(fd);
-    if (!found)
-        result = haveModel ? model : shortNick;
-    return String(ppd::toUtf8(ppd::decodeHex(result), encoding));
 }
 
-const PPDParser* PPDParser::getParser(const String& name) {
+bool NameScan::statement(const ppd::Statement& st, const std::string& path, int depth) {
+    if (st.keyword == "Include") {
+        std::string target;
+        ppd::SourceFile file;
+        if (m_aSources.openInclude(st.value, path, depth, target, file))
+            return scanFile(file, target, depth + 1);
+        return true;
+    }
+    if (st.keyword == "LanguageEncoding")
+        m_aEncoding = std::string(st.value);
+    m_aName.offer(st, m_aEncoding);
+    return !m_aName.settled();
+}
+
+}  // namespace
+
+String PPDParser::getPPDPrinterName(const String& path) { return String(NameScan().run(path.str())); }
+
+const PPDParser* PPDParser::getParser(const String& name, String* whyNot) {
     // The parsers of every driver asked for, kept for the life of the process.
     static std::unordered_map<std::string, std::unique_ptr<PPDParser>> cache;
     // A driver name is a file base name: anything that could lead out of
@@ -548,11 +590,16 @@ const PPDParser* PPDParser::getParser(const String& name) {
     if (!xppath || !*xppath)
         return nullptr;
     std::string base = std::string(xppath) + "/ppds/" + name.str();
-    std::unique_ptr<PPDParser> parser = parseFile(String(base + ".PPD"));
+    String whyNotPPD, whyNotPS;
+    std::unique_ptr<PPDParser> parser = parseFile(String(base + ".PPD"), &whyNotPPD);
     if (!parser)
-        parser = parseFile(String(base + ".PS"));
-    if (!parser)
-        return nullptr;  // not cached: a driver imported later is found then
+        parser = parseFile(String(base + ".PS"), &whyNotPS);
+    if (!parser) {
+        // Not cached: a driver imported later is found then.
+        if (whyNot)
+            *whyNot = ::access((base + ".PPD").c_str(), F_OK) == 0 ? whyNotPPD : whyNotPS;
+        return nullptr;
+    }
     const PPDParser* result = parser.get();
     cache.emplace(name.str(), std::move(parser));
     return result;

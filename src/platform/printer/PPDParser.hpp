@@ -12,7 +12,8 @@
 // version 4.3). A PPDParser holds one parsed file: every main keyword in file
 // order as a PPDKey, each with its choices (PPDValue) in file order. Parsing
 // never fails hard: a malformed file gives a parser with whatever could be
-// read, an unreadable file (or one that is not a PPD at all) gives none.
+// read, an unreadable file (or one that is not a PPD at all, or one larger
+// than 64 MiB) gives none.
 //
 // Sizes are PostScript points (1/72 inch), rounded to whole points.
 
@@ -41,7 +42,10 @@ private:
     String m_aCode;
 };
 
-// One main keyword of the file with its values. An option keyword that the
+// One main keyword of the file with its values. The values of a key that
+// has an *OpenUI block are the lines of its block only (its keyword used
+// elsewhere, as in "*Key Title/...: ..." lines, gives no choice); every
+// other key takes every line of its keyword. An option keyword that the
 // file repeats keeps its first definition; a main keyword without options
 // ("*cupsFilter") keeps every line as one value with an empty option.
 class PPDKey {
@@ -60,10 +64,11 @@ public:
     UIType getUIType() const { return m_eUIType; }
     // The translation from the key's *OpenUI line, in UTF-8; may be empty.
     const String& getTranslation() const { return m_aTranslation; }
-    // The value named by *Default<Key>, or null when the file names none or
-    // names an option the key does not have.
+    // The value named by the first *Default<Key> line, or null when the
+    // file names none or names an option the key does not have.
     const PPDValue* getDefaultValue() const { return m_pDefault; }
-    // The option name *Default<Key> gives, as written (may name no value).
+    // The option name the first *Default<Key> gives, without a translation
+    // part ("/..."), which the line may carry; it may name no value.
     const String& getDefaultOption() const { return m_aDefaultOption; }
     // From *OrderDependency: the order number and the section
     // ("ExitServer", "Prolog", "DocumentSetup", "PageSetup", "JCLSetup",
@@ -89,6 +94,7 @@ private:
     using IndexEntry = std::pair<std::string_view, std::uint32_t>;
     std::vector<IndexEntry> m_aIndex;
     const PPDValue* m_pDefault = nullptr;
+    bool m_bDefaultSeen = false;
     double m_fOrder = 0.0;
     UIType m_eUIType = UIType::None;
     bool m_bUIKey = false;
@@ -108,20 +114,25 @@ struct PPDConstraint {
 class PPDParser {
 public:
     // The printer name the file states: *NickName, else *ModelName, else
-    // *ShortNickName, in UTF-8; empty when the file states none or cannot be
-    // read. Reads only as much of the file as it needs (stops at *NickName)
-    // and builds no parser.
+    // *ShortNickName, in UTF-8, decoded with the *LanguageEncoding given
+    // before it, *Include files read in place. Empty when the file states
+    // none, cannot be read (or parsed, as when it is larger than 64 MiB), or
+    // when the name runs past its line, is longer than 255 bytes or holds
+    // control bytes. Reads only as much as it needs (stops at *NickName) and
+    // builds no parser; the full parse answers the same name.
     static String getPPDPrinterName(const String& path);
 
     // The shared parser of the driver called name (a file base name): the
     // file "$XPPATH/ppds/<name>.PPD", else "<name>.PS". Null when there is no
     // such readable PPD file. Parsers are made once per name and live until
     // the process ends; callers never free them.
-    static const PPDParser* getParser(const String& name);
+    // whyNot, when given, receives the reason for a null answer.
+    static const PPDParser* getParser(const String& name, String* whyNot = nullptr);
 
     // Parses the file at path into a new parser owned by the caller; null
-    // when the file cannot be read or holds no "*PPD-Adobe" line.
-    static std::unique_ptr<PPDParser> parseFile(const String& path);
+    // when the file cannot be read, is larger than 64 MiB or holds no
+    // "*PPD-Adobe" line. whyNot, when given, then receives the reason.
+    static std::unique_ptr<PPDParser> parseFile(const String& path, String* whyNot = nullptr);
 
     PPDParser(const PPDParser&) = delete;
     PPDParser& operator=(const PPDParser&) = delete;
@@ -141,6 +152,10 @@ public:
     const String& getPrinterName() const { return m_aPrinterName; }
     // The path the parser was read from.
     const String& getFileName() const { return m_aFile; }
+    // What the parse left out, one sentence each (an *Include that was cut:
+    // repeated, nested too deep, too many or too large files); empty when
+    // the whole text was read.
+    const std::vector<String>& getWarnings() const { return m_aWarnings; }
 
     // The paper's size from *PaperDimension. False when the file lacks it.
     bool getPaperDimension(const String& paper, int& width, int& height) const;
@@ -168,6 +183,7 @@ private:
     std::vector<std::unique_ptr<PPDKey>> m_aKeys;
     std::unordered_map<std::string_view, PPDKey*> m_aKeyMap;
     std::vector<PPDConstraint> m_aConstraints;
+    std::vector<String> m_aWarnings;
     const PPDKey* m_pPaperDimension = nullptr;
     const PPDKey* m_pImageableArea = nullptr;
     const PPDKey* m_pPageSize = nullptr;

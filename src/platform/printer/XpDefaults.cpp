@@ -2,9 +2,8 @@
 
 #include "platform/tools/DirEntry.hpp"
 
+#include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 bool XpDefaults::s_bWriteable = false;
 bool XpDefaults::s_bPrivate = false;
@@ -24,14 +23,14 @@ String envValue(const char* name) {
     return String(v ? v : "");
 }
 
-bool canWrite(const String& path) {
-    if (path.IsEmpty()) return false;
-    struct stat st {};
-    if (::stat(path.GetBuffer(), &st) == 0)
-        return S_ISREG(st.st_mode) && ::access(path.GetBuffer(), W_OK) == 0;
-    DirEntry dir = DirEntry(path).GetPath();
-    return dir.IsDirectory() && ::access(dir.GetFull().GetBuffer(), W_OK | X_OK) == 0;
-}
+String s_releaseError;
+// The shared object was opened on a file that cannot be written: the user
+// is told so when it opens, and release leaves the file alone.
+bool s_openedReadOnly = false;
+
+// The way a save will go (in place or through a new file) decides, so a
+// writable file in a directory that is not counts as writable.
+bool canWrite(const String& path) { return ConfigFile::IsWritable(path); }
 
 }  // namespace
 
@@ -65,14 +64,34 @@ XpDefaults* XpDefaults::getXpDefaults() {
         String path = getProfileName(false);
         s_bWriteable = canWrite(path);
         s_shared = new XpDefaults(path);
-        if (s_shared->IsReadFailed()) s_bWriteable = false;
+        if (s_shared->IsReadFailed()) {
+            s_bWriteable = false;
+            std::fprintf(stderr, "kestrel: %s is not a printer-defaults file that can be used (%s); it is opened read-only\n",
+                         path.GetBuffer(), s_shared->GetError().GetBuffer());
+        }
+        s_openedReadOnly = !s_bWriteable;
     }
     return s_shared;
 }
 
-void XpDefaults::release() {
-    delete s_shared;  // the destructor writes pending changes
+bool XpDefaults::release() {
+    s_releaseError = String();
+    if (!s_shared) return true;
+    if (s_openedReadOnly) {
+        if (s_shared->IsModified())
+            std::fprintf(stderr, "kestrel: the profile %s is read-only; the changes made to it are not written\n",
+                         s_shared->GetPathName().GetBuffer());
+        s_shared->Discard();
+    } else if (!s_shared->Flush()) {
+        s_releaseError = s_shared->GetError();
+    }
+    delete s_shared;  // a failed write is not tried again
     s_shared = nullptr;
+    return s_releaseError.IsEmpty();
+}
+
+const String& XpDefaults::getReleaseError() {
+    return s_releaseError;
 }
 
 namespace {

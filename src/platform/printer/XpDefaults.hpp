@@ -16,10 +16,13 @@ public:
     // same object on every call until release. Never null.
     static XpDefaults* getXpDefaults();
     // Writes pending changes to the file and closes the object; the next
-    // getXpDefaults opens it again. A failed write is reported on standard
-    // error and leaves the old file as it was. Changes never released (or
-    // flushed) are not written: the object is not written at process exit.
-    static void release();
+    // getXpDefaults opens it again. False when the write failed: that is
+    // reported on standard error, leaves the old file as it was, and its
+    // reason stays in getReleaseError until the next release. Changes never
+    // released (or flushed) are not written: the object is not written at
+    // process exit.
+    static bool release();
+    static const String& getReleaseError();
     // The path of the file in use. With determine false the choice made
     // earlier stands (it is made on first use); with true it is made anew,
     // so that a private copy made since is taken up (s_bPrivate) - an object
@@ -32,9 +35,11 @@ public:
     // "$HOME/.Xpdefaults", or empty when HOME is unset or empty.
     static String getPrivateProfileName();
 
-    // The file in use can be written: it exists and may be written, or it
-    // does not exist yet and may be created in its directory; and, once the
-    // object is open, the file could be read.
+    // The file in use can be written (ConfigFile::IsWritable: where its
+    // links lead, it is a regular file that may be written - in place when
+    // its directory may not be -, or it does not exist yet and may be
+    // created in its directory); and, once the object is open, the file
+    // could be read and is a profile (a binary file is opened read-only).
     static bool s_bWriteable;
     // The file in use is the private copy.
     static bool s_bPrivate;

@@ -1,16 +1,10 @@
 #include "platform/tools/Config.hpp"
 
-#include "platform/tools/DirEntry.hpp"
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <functional>
+#include <string_view>
 
 namespace {
 
@@ -19,24 +13,13 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 const String kLF("\n");
 const String kCRLF("\r\n");
 
-// Writes all of data to fd; 0 or errno.
-int writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
+const std::string kBom("\xEF\xBB\xBF");
 
-void reportWriteFailure(const String& path, const char* what, int err) {
-    std::fprintf(stderr, "kestrel: the profile %s was not written (%s: %s); the file keeps its old content\n",
-                 path.GetBuffer(), what, std::strerror(err));
-}
+std::size_t contentHash(const std::string& data) { return std::hash<std::string_view>()(data); }
+
+// A line end that a line added after this one needs first: none, or the
+// lone CR that ends a file whose last line lost its LF.
+bool lacksLineEnd(const String& eol) { return eol.IsEmpty() || eol == "\r"; }
 
 }  // namespace
 
@@ -45,50 +28,56 @@ Config::Config(const String& path) : m_path(path) {
 }
 
 Config::~Config() {
-    if (m_modified) Flush();
+    if (m_modified && !m_writeFailed) Flush();
 }
 
 void Config::load() {
     if (m_path.IsEmpty()) return;
-    int fd = ::open(m_path.GetBuffer(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) m_readFailed = true;  // ENOTDIR: cannot exist
+    ConfigFileContent c = ConfigFile::Read(m_path);
+    m_identity = c.identity;
+    if (!c.IsReadable()) {
+        m_readFailed = true;
+        m_error = c.error;
+        std::fprintf(stderr, "kestrel: the profile %s cannot be used (%s); it is not written over\n",
+                     m_path.GetBuffer(), m_error.GetBuffer());
         return;
     }
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            m_readFailed = true;
-            ::close(fd);
-            return;
-        }
-        data.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    m_read = true;
-
-    std::size_t start = 0;
-    while (start < data.size()) {
-        std::size_t nl = data.find('\n', start);
-        std::size_t end = nl == std::string::npos ? data.size() : nl;
-        Line line;
-        if (nl == std::string::npos) {
-            line = parseLine(String(std::string_view(data).substr(start)));
-        } else if (end > start && data[end - 1] == '\r') {
-            line = parseLine(String(std::string_view(data).substr(start, end - 1 - start)));
-            line.eol = kCRLF;
-        } else {
-            line = parseLine(String(std::string_view(data).substr(start, end - start)));
-            line.eol = kLF;
-        }
-        m_lines.push_back(std::move(line));
-        start = nl == std::string::npos ? data.size() : nl + 1;
-    }
+    m_read = c.identity.exists;
+    m_contentHash = contentHash(c.data);
+    parse(c.data);
     if (!m_lines.empty() && m_lines.front().eol == kCRLF) m_lineEnd = ConfigLineEnd::CRLF;
+}
+
+void Config::parse(const std::string& data) {
+    m_lines.clear();
+    linesChanged();
+    std::string_view rest(data);
+    m_bom = rest.substr(0, kBom.size()) == kBom;
+    if (m_bom) rest.remove_prefix(kBom.size());
+    while (!rest.empty()) {
+        std::size_t nl = rest.find('\n');
+        std::string_view text = rest.substr(0, nl);
+        String eol;
+        if (nl != std::string_view::npos) eol = kLF;
+        // CR LF, or a CR that ends the file: a line end, not part of a value.
+        if (!text.empty() && text.back() == '\r' && (nl != std::string_view::npos || text.size() == rest.size())) {
+            text.remove_suffix(1);
+            eol = nl != std::string_view::npos ? kCRLF : String("\r");
+        }
+        Line line = parseLine(String(text));
+        line.eol = eol;
+        m_lines.push_back(std::move(line));
+        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+    }
+}
+
+std::string Config::serialize() const {
+    std::string data = m_bom ? kBom : std::string();
+    for (const Line& l : m_lines) {
+        data += l.text.str();
+        data += l.eol.str();
+    }
+    return data;
 }
 
 Config::Line Config::parseLine(const String& text) {
@@ -172,14 +161,20 @@ String Config::GetGroupName(std::uint16_t index) const {
 }
 
 void Config::DeleteGroup(const String& name) {
+    if (applyDeleteGroup(name)) record({Edit::Kind::DeleteGroup, name, String(), String()});
+}
+
+bool Config::applyDeleteGroup(const String& name) {
+    bool changed = false;
     std::size_t header = 0;
     std::size_t end = 0;
     while (findGroup(name, header, end)) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
                       m_lines.begin() + static_cast<std::ptrdiff_t>(end));
         linesChanged();
-        m_modified = true;
+        changed = true;
     }
+    return changed;
 }
 
 String Config::ReadKey(const String& key) const {
@@ -225,17 +220,27 @@ const String& Config::newLineEnd() const {
 bool Config::WriteKey(const String& key, const String& value) {
     if (!IsValidKey(key) || value.view().find_first_of("\r\n") != std::string_view::npos)
         return false;
+    // A "[name]" line gives back only a name without ']', line ends and
+    // blanks at either end: any other name would put the key in another
+    // group once the file is read again.
+    std::string_view g = m_group.view();
+    if (!HasGroup(m_group) && (g.find_first_of("]\r\n") != std::string_view::npos ||
+                               (!g.empty() && (isBlank(g.front()) || isBlank(g.back())))))
+        return false;
     // Blanks at the ends of a value are not part of it when the file is read
     // back, so they are not part of it in memory either.
     String stored = TrimBlanks(value.view());
+    if (applyWriteKey(key, stored)) record({Edit::Kind::WriteKey, m_group, key, stored});
+    return true;
+}
 
+bool Config::applyWriteKey(const String& key, const String& stored) {
     std::size_t existing = findKey(key);
     if (existing != NotFound) {
         Line& line = m_lines[existing];
-        if (line.value == stored) return true;
+        if (line.value == stored) return false;
         line.value = stored;
         line.text = key + "=" + stored;
-        m_modified = true;
         return true;
     }
 
@@ -254,18 +259,9 @@ bool Config::WriteKey(const String& key, const String& value) {
         std::size_t at = header + 1;
         for (std::size_t i = header + 1; i < end; ++i)
             if (m_lines[i].isKey) at = i + 1;
-        if (m_lines[at - 1].eol.IsEmpty()) m_lines[at - 1].eol = newLineEnd();
-        if (at == m_lines.size()) line.eol = newLineEnd();
+        if (lacksLineEnd(m_lines[at - 1].eol)) m_lines[at - 1].eol = newLineEnd();
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-        linesChanged();
     } else {
-        // A "[name]" line gives back only a name without ']', line ends and
-        // blanks at either end: any other name would put the key in another
-        // group once the file is read again.
-        std::string_view g = m_group.view();
-        if (g.find_first_of("]\r\n") != std::string_view::npos ||
-            (!g.empty() && (isBlank(g.front()) || isBlank(g.back()))))
-            return false;
         Line head;
         head.isGroup = true;
         head.group = m_group;
@@ -279,123 +275,118 @@ bool Config::WriteKey(const String& key, const String& value) {
         }
         appendLine(std::move(head));
         appendLine(std::move(line));
-        linesChanged();
     }
-    m_modified = true;
+    linesChanged();
     return true;
 }
 
 void Config::appendLine(Line line) {
-    if (!m_lines.empty() && m_lines.back().eol.IsEmpty()) m_lines.back().eol = newLineEnd();
+    if (!m_lines.empty() && lacksLineEnd(m_lines.back().eol)) m_lines.back().eol = newLineEnd();
     m_lines.push_back(std::move(line));
 }
 
 void Config::DeleteKey(const String& key) {
+    if (applyDeleteKey(key)) record({Edit::Kind::DeleteKey, m_group, key, String()});
+}
+
+bool Config::applyDeleteKey(const String& key) {
+    bool changed = false;
     for (std::size_t i = findKey(key); i != NotFound; i = findKey(key)) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
         linesChanged();
-        m_modified = true;
+        changed = true;
     }
+    return changed;
 }
 
 void Config::SetLineEnd(ConfigLineEnd lineEnd) {
+    if (applyLineEnd(lineEnd)) {
+        Edit edit{Edit::Kind::LineEnd, String(), String(), String()};
+        edit.lineEnd = lineEnd;
+        record(std::move(edit));
+    }
+}
+
+bool Config::applyLineEnd(ConfigLineEnd lineEnd) {
     m_lineEnd = lineEnd;
     const String& eol = newLineEnd();
+    bool changed = false;
     for (Line& l : m_lines) {
         if (!l.eol.IsEmpty() && l.eol != eol) {
             l.eol = eol;
-            m_modified = true;
+            changed = true;
         }
     }
+    return changed;
+}
+
+void Config::record(Edit edit) {
+    m_edits.push_back(std::move(edit));
+    m_modified = true;
+    m_writeFailed = false;
+}
+
+void Config::reapplyEdits(const std::string& data) {
+    parse(data);
+    m_lineEnd = !m_lines.empty() && m_lines.front().eol == kCRLF ? ConfigLineEnd::CRLF : ConfigLineEnd::LF;
+    const String selected = m_group;
+    for (const Edit& e : m_edits) {
+        SetGroup(e.group);
+        switch (e.kind) {
+            case Edit::Kind::WriteKey: applyWriteKey(e.key, e.value); break;
+            case Edit::Kind::DeleteKey: applyDeleteKey(e.key); break;
+            case Edit::Kind::DeleteGroup: applyDeleteGroup(e.group); break;
+            case Edit::Kind::LineEnd: applyLineEnd(e.lineEnd); break;
+        }
+    }
+    SetGroup(selected);
 }
 
 bool Config::Flush() {
     if (!m_modified) return true;
-    if (!write()) return false;
+    if (!write()) {
+        m_writeFailed = true;
+        std::fprintf(stderr, "kestrel: the profile %s was not written (%s); the file keeps its old content\n",
+                     m_path.GetBuffer(), m_error.GetBuffer());
+        return false;
+    }
     m_modified = false;
+    m_writeFailed = false;
     return true;
 }
 
 bool Config::write() {
     if (m_path.IsEmpty()) {
-        std::fprintf(stderr, "kestrel: a profile without a file name cannot be written\n");
+        m_error = "a profile without a file name cannot be written";
         return false;
     }
-    if (m_readFailed) {
-        std::fprintf(stderr,
-                     "kestrel: the profile %s could not be read, so it is not written over; "
-                     "the changes made to it are lost\n",
-                     m_path.GetBuffer());
+    ConfigFile file(m_path);
+    if (!file.Lock()) {
+        m_error = file.GetError();
         return false;
     }
-
-    // A profile reached through a symbolic link is replaced where the link
-    // points, so the link stays.
-    String target = m_path;
-    struct stat st {};
-    if (::lstat(m_path.GetBuffer(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(m_path.GetBuffer(), nullptr);
-        if (real) {
-            target = String(real);
-            std::free(real);
-        }
-    }
-    bool existed = ::stat(target.GetBuffer(), &st) == 0;
-    // A read-only file stays as it is, although the directory would let a
-    // new file take its place.
-    if (existed && ::access(target.GetBuffer(), W_OK) != 0) {
-        reportWriteFailure(m_path, "the file is read-only", errno);
+    // The one guard against writing over what cannot be read: under the
+    // lock, as the file is now.
+    ConfigFileContent now = file.ReadLocked();
+    if (!now.IsReadable()) {
+        m_error = "it cannot be read (" + now.error + "), so it is not written over";
         return false;
     }
-
-    std::string data;
-    for (const Line& l : m_lines) {
-        data += l.text.str();
-        data += l.eol.str();
-    }
-
-    DirEntry dir = DirEntry(target).GetPath();
-    DirEntry temp = DirEntry::TempName(&dir);
-    int fd = ::open(temp.GetFull().GetBuffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        reportWriteFailure(m_path, "cannot create a temporary file beside it", errno);
+    // Another program saved the file since it was read here: this run's
+    // edits go onto what it wrote. A file that went away meanwhile is made
+    // again from everything held here.
+    if (now.identity.exists && (!(now.identity == m_identity) || contentHash(now.data) != m_contentHash))
+        reapplyEdits(now.data);
+    const std::string data = serialize();
+    if (!file.Write(data)) {
+        m_error = file.GetError();
         return false;
     }
-    int err = 0;
-    const char* step = "";
-    if (existed) {
-        // The new file takes the old one's owner (where this process may give
-        // it) and permissions.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not ours to give: keep ours */ }
-        if (::fchmod(fd, st.st_mode & 07777) != 0) {
-            err = errno;
-            step = "cannot give the new file the old one's permissions";
-        }
-    }
-    if (!err && (err = writeAll(fd, data)) != 0) step = "cannot write";
-    if (!err && ::fsync(fd) != 0) {
-        err = errno;
-        step = "cannot flush to disk";
-    }
-    if (::close(fd) != 0 && !err) {
-        err = errno;
-        step = "cannot close";
-    }
-    if (!err && ::rename(temp.GetFull().GetBuffer(), target.GetBuffer()) != 0) {
-        err = errno;
-        step = "cannot replace the old file";
-    }
-    if (err) {
-        ::unlink(temp.GetFull().GetBuffer());
-        reportWriteFailure(m_path, step, err);
-        return false;
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.GetFull().GetBuffer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    m_identity = file.GetIdentity();
+    m_contentHash = contentHash(data);
+    m_edits.clear();
+    m_error = String();
     m_read = true;
+    m_readFailed = false;
     return true;
 }

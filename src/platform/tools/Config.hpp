@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tools/ConfigFile.hpp"
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 
@@ -26,12 +27,21 @@ enum class ConfigLineEnd { LF, CRLF };
 // removes all of them); a key held twice in a group reads as its first line
 // and DeleteKey removes every line of it.
 //
-// Writing (Flush, destruction) happens only when something changed. It goes
-// through a temporary file in the same directory that is flushed to disk and
-// renamed over the old file, so a crash or a full disk never leaves a torn
-// file: a failed write leaves the old file as it was, keeps the changes in
-// memory, answers false and says why on standard error. A file that exists
-// but could not be read, or that is read-only, is never written over.
+// Writing (Flush, destruction) happens only when something changed, and
+// goes through ConfigFile: under a lock against other savers the file is
+// read again, and when it changed on disk since this object read it (its
+// device, inode, size, modification time or content differ), the edits made
+// through this object are applied again, in their order, to what the file
+// holds now, so that neither side's change is dropped; for one key the last
+// save wins. The file is then replaced through a temporary file, or written
+// in place where a replacement could not keep its owner, group or mode (see
+// ConfigFile); its links are followed, dangling ones too. A failed write
+// leaves the old file as it was, keeps the changes in memory, answers false
+// and says why on standard error (GetError). A file that cannot be read - a
+// FIFO, a device, a directory, a file larger than ConfigFile::MaxSize or
+// holding NUL bytes - reads as empty, is reported, and is never written
+// over while it cannot be read. A UTF-8 byte order mark at the start is
+// kept and not part of the first line.
 class KESTREL_EXPORT Config {
 public:
     // Reads path; a missing file reads as an empty profile that the first
@@ -47,9 +57,13 @@ public:
     // True when the file existed and was read; false when it was missing or
     // could not be read (see IsReadFailed).
     bool WasRead() const { return m_read; }
-    // True when the file exists but could not be read; such a profile keeps
-    // its edits in memory only and never writes over the file.
+    // True when the file exists but could not be read (or is no profile);
+    // such a profile keeps its edits in memory and never writes over the
+    // file while it cannot be read.
     bool IsReadFailed() const { return m_readFailed; }
+    // Why the file could not be read, or why the last write failed; empty
+    // when neither happened.
+    const String& GetError() const { return m_error; }
 
     // Groups
     void SetGroup(const String& name) {
@@ -96,6 +110,12 @@ public:
     // change afterwards (also when there was nothing to write); false, with
     // a line on standard error, when the write failed.
     bool Flush();
+    // Forgets the changes not yet written (they stay in memory); the
+    // destructor then writes nothing.
+    void Discard() {
+        m_modified = false;
+        m_edits.clear();
+    }
 
 private:
     struct Line {
@@ -108,8 +128,29 @@ private:
         bool isGroup = false;
     };
 
+    // One edit made through this object, kept until it is written so that
+    // it can be made again on what another saver wrote meanwhile.
+    struct Edit {
+        enum class Kind { WriteKey, DeleteKey, DeleteGroup, LineEnd } kind;
+        String group;
+        String key;
+        String value;
+        ConfigLineEnd lineEnd = ConfigLineEnd::LF;
+    };
+
     void load();
+    // Replaces the lines by those of data (a file's whole content).
+    void parse(const std::string& data);
+    std::string serialize() const;
     static Line parseLine(const String& text);
+    // The edits themselves on the selected group; true when a line changed.
+    bool applyWriteKey(const String& key, const String& stored);
+    bool applyDeleteKey(const String& key);
+    bool applyDeleteGroup(const String& name);
+    bool applyLineEnd(ConfigLineEnd lineEnd);
+    void record(Edit edit);
+    // Parses data and makes this object's edits again on it.
+    void reapplyEdits(const std::string& data);
     // The lines of the first occurrence of the group: header is the index of
     // its "[name]" line, end the index after its last line. False when the
     // file has no such group.
@@ -133,7 +174,13 @@ private:
     ConfigLineEnd m_lineEnd = ConfigLineEnd::LF;
     mutable std::vector<std::size_t> m_keys;
     mutable bool m_keysValid = false;
+    std::vector<Edit> m_edits;        // made since the file was last read or written
+    ConfigFileIdentity m_identity;    // of the file as last read or written
+    std::size_t m_contentHash = 0;    // of its content then
+    bool m_bom = false;               // the file starts with a UTF-8 byte order mark
+    String m_error;
     bool m_read = false;
     bool m_readFailed = false;
     bool m_modified = false;
+    bool m_writeFailed = false;       // the last write failed and nothing changed since
 };

@@ -136,6 +136,11 @@ bool DirEntry::IsDirectory() const {
     return ::stat(m_path.GetBuffer(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool DirEntry::IsRegularFile() const {
+    struct stat st {};
+    return ::stat(m_path.GetBuffer(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool DirEntry::MakeDir() const {
     if (IsDirectory()) return true;
     DirEntry parent = GetPath();

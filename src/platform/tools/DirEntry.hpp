@@ -41,6 +41,9 @@ public:
 
     bool Exists() const;
     bool IsDirectory() const;
+    // True for a regular file, or a link that leads to one (not for a FIFO,
+    // a device, a directory or a dangling link).
+    bool IsRegularFile() const;
     // Creates the directory and any missing parents; true when it exists after.
     bool MakeDir() const;
     // Renames to target; 0 on success, else errno.

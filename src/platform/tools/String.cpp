@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -154,6 +155,15 @@ bool String::StartsWithIgnoreCase(const String& prefix) const {
 
 long long String::ToInt64() const {
     return std::strtoll(m_s.c_str(), nullptr, 10);
+}
+
+int String::ToInt32() const {
+    return static_cast<int>(std::clamp<long long>(ToInt64(), std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+bool String::HasControlChar() const {
+    return std::any_of(m_s.begin(), m_s.end(), IsControlChar);
 }
 
 double String::ToDouble() const {

@@ -73,11 +73,18 @@ public:
     // True when the string begins with prefix (case counts / ignored).
     bool StartsWith(const String& prefix) const;
     bool StartsWithIgnoreCase(const String& prefix) const;
+    // An ASCII control character: below 0x20, or DEL.
+    static bool IsControlChar(char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    }
+    bool HasControlChar() const;
 
     // Numbers: leading blanks, an optional sign and decimal digits, as atoi;
-    // anything else reads as 0.
+    // anything else reads as 0. A number beyond the type's range reads as
+    // the nearest limit.
     long long ToInt64() const;
-    int ToInt32() const { return static_cast<int>(ToInt64()); }
+    int ToInt32() const;
     double ToDouble() const;
 
     // Turns tabs, line ends and runs of white space into single blanks;
