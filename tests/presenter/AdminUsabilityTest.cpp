@@ -4,7 +4,7 @@
 // controls neither overlap nor cut their texts off.
 
 #include "admin/PPDImportDialog.hpp"
-#include "admin/QueryString.hpp"
+#include "common/QueryString.hpp"
 #include "admin/XpDialog.hpp"
 #include "admin/XpDialogFixture.hpp"
 #include "common/PathDialog.hpp"
