@@ -84,7 +84,8 @@ DIALOGS = {
         (10, "GroupBox"), (8, "FixedText"), (9, "FixedText"),
         (14, "FixedText"), (23, "PushButton"), (22, "PushButton"),
         (21, "PushButton"), (24, "PushButton"), (1, "CancelButton"),
-        (27, "FixedText"), (28, "Edit")],
+        (27, "FixedText"), (28, "Edit"), (29, "GroupBox"), (30, "GroupBox"),
+        (31, "GroupBox")],
         {15: 0}),
     1001: ("ModalDialog", [
         (3, "ComboBox"), (5, "FixedText"), (14, "GroupBox"),

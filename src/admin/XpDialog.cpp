@@ -78,13 +78,25 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
       m_aAdvancedBtn(this, XpResId(24)),
       m_aCancelBtn(this, XpResId(1)),
       m_aDriverFilterTxt(this, XpResId(27)),
-      m_aDriverFilter(this, XpResId(28)) {
+      m_aDriverFilter(this, XpResId(28)),
+      m_aPrinterBtnGroup(this, XpResId(29)),
+      m_aFontGroup(this, XpResId(30)),
+      m_aConfigGroup(this, XpResId(31)) {
     FreeResource();
     m_aFetchCaption = m_aFetchBtn.GetText();
     // The installation check's warning is an error box without a parent.
     setInstallationCheckReporter(&ShowInstallationError);
-    if (bAdvanced)
+    if (bAdvanced) {
         m_aAdvancedBtn.Show();
+    } else {
+        // The configuration frame ends below the fetch button, with the
+        // room it leaves below the advanced button.
+        const long nTop = m_aConfigGroup.GetPosPixel().Y;
+        const long nBelow = nTop + m_aConfigGroup.GetSizePixel().Height -
+                            (m_aAdvancedBtn.GetPosPixel().Y + m_aAdvancedBtn.GetSizePixel().Height);
+        const long nFetchBottom = m_aFetchBtn.GetPosPixel().Y + m_aFetchBtn.GetSizePixel().Height;
+        m_aConfigGroup.SetSizePixel(Size(m_aConfigGroup.GetSizePixel().Width, nFetchBottom + nBelow - nTop));
+    }
     // The keys go through the dialog as it reads: the printers and their
     // buttons, the default printer, the drivers and theirs, then the rest.
     SetTabOrder({&m_aPrinterList, &m_aConnectBtn, &m_aConfigureBtn, &m_aRemPrinterBtn, &m_aRenameBtn,
@@ -176,6 +188,9 @@ void XpDialog::UpdateButtonStates() {
     const String aPrefix = m_aRegistry.GetDefaultName() + m_aSeparator;
     const bool bDefault = bPrinter && m_aPrinterList.GetSelectEntry().Compare(aPrefix, aPrefix.Len()) == 0;
     m_aRemPrinterBtn.Enable(bWriteable && bPrinter && !bDefault);
+    // The default printer's line is shown in bold, its text unchanged.
+    for (std::uint16_t n = 0; n < m_aPrinterList.GetEntryCount(); ++n)
+        m_aPrinterList.SetEntryEmphasis(n, m_aPrinterList.GetEntry(n).Compare(aPrefix, aPrefix.Len()) == 0);
     for (PushButton* pButton : {&m_aDefPrinterBtn, &m_aConnectBtn, &m_aRenameBtn, &m_aConfigureBtn})
         pButton->Enable(bWriteable && bPrinter);
     // One test page at a time.

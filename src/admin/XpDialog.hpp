@@ -98,7 +98,8 @@ private:
     // Enables each button exactly when a click on it would act on the
     // current selection and state, by the rules of the selection handler.
     // Run after every operation that may change a list or its selection: a
-    // selection made by the program runs no handler.
+    // selection made by the program runs no handler. It also marks the
+    // default printer's line (bold), which the same operations may move.
     void UpdateButtonStates();
     // The key's action on the list, when it has one; false otherwise.
     bool ListKey(const Window* list, std::uint16_t code);
@@ -136,6 +137,9 @@ private:
     CancelButton m_aCancelBtn;         // 1
     FixedText m_aDriverFilterTxt;      // 27
     Edit m_aDriverFilter;              // 28: words the listed drivers hold
+    GroupBox m_aPrinterBtnGroup;       // 29
+    GroupBox m_aFontGroup;             // 30
+    GroupBox m_aConfigGroup;           // 31: grows when the advanced button shows
 
     // The printer object of a running test-page job, owned from
     // PrintTestPage until EndPrintHdl; null when none runs.

@@ -289,6 +289,33 @@ TEST_F(AdminUsabilityTest, TabFollowsTheVisualOrder) {
     EXPECT_EQ(visited, (std::vector<std::uint16_t>{5, 4, 16, 17, 20, 2, 28, 6, 25, 23, 22, 21, 1}));
 }
 
+// The default printer's line is bold, its text unchanged; a path too long
+// for its label is cut in the middle and shown whole in the tooltip.
+TEST_F(AdminUsabilityTest, TheDefaultIsMarkedAndLongPathsAreCutInTheMiddle) {
+    open();
+    presenter().Realize(*dlg);
+    presenter().FlushPending();
+    auto bold = [&] {
+        std::vector<bool> marks;
+        for (int row = 0; row < list(5)->count(); ++row) marks.push_back(list(5)->item(row)->font().bold());
+        return marks;
+    };
+    EXPECT_EQ(bold(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(list(5)->item(0)->text().toStdString(), printers().GetEntry(0).str());
+    printers().UserDoubleClick(1);  // ColorJet becomes the default
+    presenter().FlushPending();
+    EXPECT_EQ(bold(), (std::vector<bool>{false, true, false}));
+
+    const String path = "/home/someone/with/a/rather/long/path/to/the/printer/configuration/of/this/office/Xpdefaults";
+    FindControl<FixedText>(*dlg, 14)->SetText("Printer settings file: " + path);
+    auto* label = qobject_cast<QLabel*>(peer(14));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().startsWith("Printer settings")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith("Xpdefaults")) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(label->toolTip().endsWith(QString::fromStdString(path.str())));
+}
+
 // The shown entries of a list peer.
 QStringList rowsOf(QListWidget* list) {
     QStringList rows;
@@ -400,6 +427,10 @@ void checkLayout(Window& dialog, const char* what) {
 }
 
 TEST_F(AdminUsabilityTest, NoControlOverlapsOrCutsItsTextOff) {
+    dlg.reset(XpDialog::Create(nullptr, true));
+    checkLayout(*dlg, "administration with the advanced button");
+    dlg.reset();
+    reset();
     open();
     checkLayout(*dlg, "administration");
     savePicture(*dlg, "admin-dialog-usable.png");

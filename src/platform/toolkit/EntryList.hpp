@@ -38,6 +38,13 @@ public:
     // Null past the end.
     void* Data(std::uint16_t pos) const;
 
+    // Emphasis marks (an entry shown in bold); positions past the end are
+    // never emphasized and changing them does nothing.
+    bool IsEmphasized(std::uint16_t pos) const { return Has(pos) && m_entries[pos].emphasized; }
+    void SetEmphasized(std::uint16_t pos, bool emphasized) {
+        if (Has(pos)) m_entries[pos].emphasized = emphasized;
+    }
+
     // Selection marks; positions past the end are never selected and
     // changing them does nothing.
     bool IsSelected(std::uint16_t pos) const { return Has(pos) && m_entries[pos].selected; }
@@ -56,6 +63,7 @@ private:
         String text;
         void* data = nullptr;
         bool selected = false;
+        bool emphasized = false;
     };
     std::vector<Entry> m_entries;
 };

@@ -44,6 +44,12 @@ void ListBox::SetEntryData(std::uint16_t pos, void* data) { m_entries.SetData(po
 
 void* ListBox::GetEntryData(std::uint16_t pos) const { return m_entries.Data(pos); }
 
+void ListBox::SetEntryEmphasis(std::uint16_t pos, bool emphasized) {
+    if (!m_entries.Has(pos) || m_entries.IsEmphasized(pos) == emphasized) return;
+    m_entries.SetEmphasized(pos, emphasized);
+    NotifyChange(WindowChange::Entries);
+}
+
 void ListBox::EnableMultiSelection(bool multi) {
     if (m_multi == multi) return;
     m_multi = multi;

@@ -29,6 +29,9 @@ public:
     std::uint16_t GetEntryPos(const void* data) const;
     void SetEntryData(std::uint16_t pos, void* data);
     void* GetEntryData(std::uint16_t pos) const;
+    // An entry shown emphasized (in bold), its text unchanged.
+    void SetEntryEmphasis(std::uint16_t pos, bool emphasized);
+    bool IsEntryEmphasized(std::uint16_t pos) const { return m_entries.IsEmphasized(pos); }
 
     // Selection
     void EnableMultiSelection(bool multi);

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabBar>
 
 namespace kestrel::qt {
@@ -78,6 +80,18 @@ void SimpleComboPeer::resizeEvent(QResizeEvent* event) {
     const int editHeight = std::min(height(), m_edit->sizeHint().height());
     m_edit->setGeometry(0, 0, width(), editHeight);
     m_list->setGeometry(0, editHeight + 2, width(), std::max(0, height() - editHeight - 2));
+}
+
+void ElidingComboPeer::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QString whole = option.currentText;
+    option.currentText = fontMetrics().elidedText(whole, Qt::ElideMiddle, field.width());
+    setToolTip(option.currentText == whole ? QString() : whole);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace kestrel::qt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QWidget>
 
@@ -76,6 +77,16 @@ protected:
 private:
     QLineEdit* m_edit;
     QListWidget* m_list;
+};
+
+// A drop-down list that shows a chosen text too long for it (a path) cut
+// in the middle, with the whole text as its tooltip.
+class ElidingComboPeer : public QComboBox {
+public:
+    explicit ElidingComboPeer(QWidget* parent) : QComboBox(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace kestrel::qt

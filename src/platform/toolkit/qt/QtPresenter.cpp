@@ -295,7 +295,7 @@ QWidget* QtPresenter::createPeer(Window& window) {
     case WindowType::ListBox:
     case WindowType::MultiListBox:
         if (isDropDownList(window)) {
-            peer = new QComboBox(parentPeer);
+            peer = new ElidingComboPeer(parentPeer);
         } else {
             auto* list = new QListWidget(parentPeer);
             list->setUniformItemSizes(true);
@@ -557,10 +557,12 @@ void QtPresenter::applyText(Window& window, QWidget* peer) {
                 buddy = PeerOf(*buddyWindow);
         label->setBuddy(buddy);
         const QString shown = buddy ? ToQtMnemonic(text) : WithoutMnemonic(text);
-        label->setText(shown);
-        // A text longer than its place can still be read in full.
+        // A text longer than its place (a path) is cut in the middle, and
+        // can still be read in full in the tooltip.
         const bool clipped = label->fontMetrics().horizontalAdvance(WithoutMnemonic(text)) > label->width() &&
                              !label->wordWrap();
+        label->setText(clipped && !buddy ? label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->width())
+                                         : shown);
         label->setToolTip(clipped ? WithoutMnemonic(text) : QString());
     } else if (auto* group = qobject_cast<QGroupBox*>(peer)) {
         group->setTitle(ToQtMnemonic(text));
@@ -605,6 +607,14 @@ void QtPresenter::applyEntries(Window& window, QWidget* peer) {
     } else if (auto* list = qobject_cast<QListWidget*>(peer)) {
         list->clear();
         list->addItems(items);
+        if (auto* listBox = dynamic_cast<ListBox*>(&window)) {
+            for (int row = 0; row < list->count(); ++row) {
+                if (!listBox->IsEntryEmphasized(static_cast<std::uint16_t>(row))) continue;
+                QFont font = list->font();
+                font.setBold(true);
+                list->item(row)->setFont(font);
+            }
+        }
     } else if (auto* combo = qobject_cast<QComboBox*>(peer)) {
         const QString edit = combo->isEditable() ? combo->currentText() : QString();
         combo->clear();
