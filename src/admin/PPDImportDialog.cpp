@@ -49,9 +49,11 @@ void writeLastPath(const String& path) {
     profile->SetGroup(group);
 }
 
-// Where a first run starts looking: the user's home directory, else the
-// current directory.
+// Where a first run starts looking: the directory where the system keeps its
+// PPD files, else the user's home directory, else the current directory.
 String firstSourceDirectory() {
+    for (const char* system : {"/usr/share/ppd", "/usr/share/cups/model"})
+        if (DirEntry(String(system)).IsDirectory()) return String(system);
     String home;
     if (OSecurity().getHomeDir(home) && DirEntry(home).IsDirectory()) return home;
     return DirEntry::CurrentDir().Abs().GetFull();

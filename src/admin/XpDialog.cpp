@@ -135,6 +135,13 @@ void XpDialog::Init() {
     const String aProfile = XpDefaults::getProfileName();
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
     const bool bWriteable = XpDefaults::s_bWriteable;
+    // A first run on a configuration directory without a printer-defaults
+    // file: the dialog would open empty, so it says what is missing first.
+    if (bWriteable && !XpDefaults::s_bPrivate &&
+        checkInstallation(ConfigDirectory()) == InstallationProblem::NoProfile) {
+        ShowInstallationError(installationProblemText(InstallationProblem::NoProfile), RegistryText::TitleInstallation,
+                              {ConfigDirectory()});
+    }
     if (!bWriteable) {
         // The installation's file under an XPPATH that names no directory:
         // XPPATH is what to mend, not the file made from it.

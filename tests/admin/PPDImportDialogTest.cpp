@@ -165,13 +165,18 @@ TEST_F(PPDImport, EachDirectoryIsListedOnceAndTheLastOneIsRemembered) {
     EXPECT_EQ(entries(next.GetDriverList()), (std::vector<String>{corpus().names[1]}));
 }
 
-TEST_F(PPDImport, FirstRunStartsInTheHomeDirectory) {
+// With nothing remembered the import starts where the system keeps its PPD
+// files, and in the home directory on a system without such a directory.
+TEST_F(PPDImport, FirstRunStartsInTheSystemsDriverDirectoryElseTheHomeDirectory) {
     String home;
     ASSERT_TRUE(OSecurity().getHomeDir(home));
     EXPECT_EQ(home, dir.file("home"));  // the fixture's HOME
+    String expected = home;
+    for (const char* system : {"/usr/share/cups/model", "/usr/share/ppd"})
+        if (std::filesystem::is_directory(system)) expected = system;
     PPDImportDialog dlg(nullptr, dir.file("xprinter"));
-    EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{home}));
-    EXPECT_EQ(lastPath(), home);
+    EXPECT_EQ(entries(dlg.GetPathBox()), (std::vector<String>{expected}));
+    EXPECT_EQ(lastPath(), expected);
 }
 
 TEST_F(PPDImport, OkCopiesTheSelectedDriversForTheCatalogue) {

@@ -245,6 +245,25 @@ TEST_F(XpDialogTest, AnXppathThatIsNoDirectoryIsReportedAsSuch) {
     EXPECT_FALSE(button(*dlg, 2).IsEnabled());
 }
 
+// A first run on a configuration directory without a printer-defaults file
+// says what is missing (1014) instead of opening empty, and leaves no button
+// enabled that would act on a printer or a driver.
+TEST_F(XpDialogTest, AConfigurationDirectoryWithoutProfileIsReportedAtFirstRun) {
+    std::filesystem::create_directories(dir.file("empty"));
+    testfiles::ScopedEnv xppath("XPPATH", dir.file("empty"));
+    reset();
+    ScriptedUser user;
+    user.acceptNextMessage();
+    auto dlg = open();
+    ASSERT_EQ(user.messages().size(), 1u);
+    const auto& m = user.messages()[0];
+    EXPECT_EQ(m.kind, MessBox::Kind::Error);
+    EXPECT_EQ(m.textId, 1014);
+    EXPECT_EQ(m.titleId, 1035);
+    EXPECT_EQ(m.text, XpResString(1014).Format({String(dir.file("empty"))}));
+    for (std::uint16_t id : {2, 3, 4, 12, 16, 17, 20, 26}) EXPECT_FALSE(button(*dlg, id).IsEnabled()) << id;
+}
+
 TEST_F(XpDialogTest, BinaryProfileIsOpenedReadOnlyAndSaysItIsNoProfile) {
     std::string text = testfiles::readFile(systemProfile());
     text += std::string("\0\0garbage", 9);
