@@ -561,7 +561,21 @@ def check_attribute_shapes(where, attrs, faults):
             faults.append(f"{where}: {name}= needs a quoted text")
 
 
+def check_button_order(dlg, faults):
+    # One order in every dialog: OK left of Cancel on a row, above it in a
+    # column.
+    ok = [c for c in dlg.controls if c.kind == "OKButton" and c.rect()]
+    cancel = [c for c in dlg.controls if c.kind == "CancelButton" and c.rect()]
+    if not ok or not cancel:
+        return
+    o, c = ok[0].rect(), cancel[0].rect()
+    if (o[1] == c[1] and o[0] > c[0]) or (o[0] == c[0] and o[1] > c[1]):
+        faults.append(f"{cancel[0].where}: Cancel comes before OK in dialog {dlg.number}; "
+                      "OK goes left of Cancel, or above it")
+
+
 def check_controls(dlg, faults):
+    check_button_order(dlg, faults)
     check_attribute_shapes(dlg.where, dlg.attrs, faults)
     for c in dlg.controls:
         check_attribute_shapes(c.where, c.attrs, faults)

@@ -387,12 +387,16 @@ TEST_F(AdminUsabilityTest, TheImportListsFilterAndSaysWhenADirectoryHasNoDrivers
     EXPECT_EQ(import.GetDriverList().GetEntryCount(), 1);
 }
 
-// No two controls of a dialog overlap (a frame only surrounds), every
-// mnemonic letter is used once, and every text fits its control.
+// A dialog keeps its size, no two of its controls overlap (a frame only
+// surrounds), every mnemonic letter is used once, and every text fits its
+// control.
 void checkLayout(Window& dialog, const char* what) {
     QWidget* top = presenter().Realize(dialog);
     ASSERT_NE(top, nullptr);
     presenter().FlushPending();
+    // The controls are placed for one size: the window keeps it.
+    EXPECT_EQ(top->minimumSize(), top->maximumSize()) << what << " can be resized";
+    EXPECT_EQ(top->size(), top->minimumSize()) << what;
     std::vector<std::pair<Window*, QWidget*>> controls;
     for (Window* w : dialog.GetChildren())
         if (QWidget* p = presenter().PeerOf(*w); p && w->IsVisible()) controls.emplace_back(w, p);
