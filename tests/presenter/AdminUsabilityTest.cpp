@@ -10,7 +10,10 @@
 #include "common/PathDialog.hpp"
 #include "common/XpResId.hpp"
 #include "platform/toolkit/Toolkit.hpp"
+#include "fax/FaxConfDialog.hpp"
+#include "fax/FaxDialog.hpp"
 #include "presenter/PresenterTestSupport.hpp"
+#include "queues/AdvancedDialog.hpp"
 #include "platform/toolkit/qt/QtText.hpp"
 
 #include <QAbstractButton>
@@ -122,6 +125,22 @@ TEST_F(AdminUsabilityTest, EveryDialogOpensWithTheFocusWhereAPersonTypesFirst) {
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(focused->GetType(), WindowType::Edit) << "the path field";
     });
+
+    // The other dialogs of the program open on their first field.
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<ModalDialog>()> make;
+        std::uint16_t field;
+    } others[] = {
+        {"queue command settings: the listing command",
+         [&] { return std::unique_ptr<ModalDialog>(new AdvancedDialog(dlg.get())); }, 5},
+        {"fax settings: the fax command", [&] { return std::unique_ptr<ModalDialog>(new FaxConfDialog(dlg.get())); },
+         6},
+    };
+    for (const auto& o : others) {
+        std::unique_ptr<ModalDialog> d = o.make();
+        whenOpen(*d, [&] { EXPECT_EQ(modelOf(QApplication::focusWidget()), d->FindChild(o.field)) << o.what; });
+    }
 }
 
 // The buttons after each step of a person's work; every button not named in
