@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -344,6 +345,28 @@ bool Config::applyDeleteKey(const String& key) {
                                  [&](const Line& l) { return l.isKey && l.key == key; }),
                   b.lines.end());
     b.indexed = false;
+    return true;
+}
+
+void Config::DeleteKeys(const std::vector<String>& keys) {
+    std::vector<String> present;
+    std::unordered_set<String, StringHash> seen;
+    for (const String& key : keys)
+        if (findKey(key) != NotFound && seen.insert(key).second) present.push_back(key);
+    if (present.empty() || !applyDeleteKeys(present)) return;
+    for (const String& key : present) record({Edit::Kind::DeleteKey, m_group, key, String()});
+}
+
+bool Config::applyDeleteKeys(const std::vector<String>& keys) {
+    if (keys.size() == 1) return applyDeleteKey(keys.front());
+    Block* b = selectedBlock();
+    if (!b) return false;
+    std::unordered_set<String, StringHash> gone(keys.begin(), keys.end());
+    auto end = std::remove_if(b->lines.begin() + 1, b->lines.end(),
+                              [&](const Line& l) { return l.isKey && gone.count(l.key) != 0; });
+    if (end == b->lines.end()) return false;
+    b->lines.erase(end, b->lines.end());
+    b->indexed = false;
     return true;
 }
 

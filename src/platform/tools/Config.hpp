@@ -105,6 +105,9 @@ public:
     static bool IsValidKey(const String& key);
     // Removes the key; the keys after it move down one index.
     void DeleteKey(const String& key);
+    // Removes each of the keys, as DeleteKey for each in turn does, but in
+    // one pass over the group.
+    void DeleteKeys(const std::vector<String>& keys);
 
     // The line end new lines get. A file read from disk keeps each line's
     // own line end, and new lines get the line end of its first line; a new
@@ -176,6 +179,7 @@ private:
     // The edits themselves on the selected group; true when a line changed.
     bool applyWriteKey(const String& key, const String& stored);
     bool applyDeleteKey(const String& key);
+    bool applyDeleteKeys(const std::vector<String>& keys);
     bool applyDeleteGroup(const String& name);
     bool applyLineEnd(ConfigLineEnd lineEnd);
     void record(Edit edit);
