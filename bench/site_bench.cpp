@@ -17,6 +17,8 @@
 // The dialog start is measured in this process (XpDialog::Create and its
 // deletion, no window system) and, with --program, as the administration
 // program saving its picture off the screen (kestrel-admin --picture).
+// The program's fixed cost (starting, the window system, the picture) is
+// shown by its run on a configuration without drivers.
 // Discovery runs the System V procedure on a fake "lpstat" that prints the
 // prepared listing; the listing alone is timed too.
 //
@@ -242,6 +244,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> drivers = linkDrivers(corpus, base / "drivers");
     std::vector<fs::path> sites;
     for (int n : printers) sites.push_back(makeConfiguration(base, n, drivers));
+    // The program's own cost: one printer, no drivers.
+    const fs::path empty = base / "empty";
+    fs::create_directories(empty / "home");
+    fs::create_directories(empty / "ppds");
+    std::ofstream(empty / "Xpdefaults") << "[devices]\nA=A PostScript,q\n";
     std::printf("%zu drivers; printers %d and %d; %d queues; %d rounds\n", drivers.size(), printers[0], printers[1],
                 queues, rounds);
 
@@ -268,6 +275,7 @@ int main(int argc, char** argv) {
         f[d0].times.push_back(secondsOf([&] { dialogStart(sites[0], printers[0]); }));
         f[d1].times.push_back(secondsOf([&] { dialogStart(sites[1], printers[1]); }));
         if (program) {
+            f["program, empty"].times.push_back(secondsOf([&] { programStart(empty); }));
             f[p0].times.push_back(secondsOf([&] { programStart(sites[0]); }));
             f[p1].times.push_back(secondsOf([&] { programStart(sites[1]); }));
         }
@@ -287,6 +295,7 @@ int main(int argc, char** argv) {
     print(d0.c_str(), f[d0]);
     print(d1.c_str(), f[d1]);
     if (program) {
+        print("kestrel-admin --picture, no drivers", f["program, empty"]);
         print(p0.c_str(), f[p0]);
         print(p1.c_str(), f[p1]);
     }
@@ -298,6 +307,11 @@ int main(int argc, char** argv) {
     if (program) {
         ratio((p0 + " / name scan").c_str(), f[p0], f["name scan"], 1.5);
         ratio((p1 + " / " + std::to_string(printers[0])).c_str(), f[p1], f[p0], 10.0);
+        // What the program adds over its own start (window system, picture).
+        Figures added;
+        for (std::size_t i = 0; i < f[p0].times.size(); ++i)
+            added.times.push_back(f[p0].times[i] - f["program, empty"].times[i]);
+        ratio((p0 + " less no drivers / name scan").c_str(), added, f["name scan"], 1.5);
     }
     std::printf("%-44s min %6.3f s   median %6.3f s   goal under 1 s: %s\n", q.c_str(), f[q].min(), f[q].median(),
                 f[q].min() < 1.0 ? "met" : "not met");
