@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,10 +20,6 @@ const char* const kWindows = "windows";
 const char* const kDeviceKey = "device";
 
 XpDefaults& profile() { return *XpDefaults::getXpDefaults(); }
-
-struct NameHash {
-    std::size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
-};
 
 String readKey(const char* group, const String& key) {
     XpDefaults& p = profile();
@@ -149,7 +143,7 @@ void PrinterRegistry::UpdateOtherDevices() {
     // The catalogue as the driver files state it, in listing order; a later
     // file stating the same printer name replaces the earlier entry.
     std::vector<std::pair<String, String>> catalogue;
-    std::unordered_map<String, std::size_t, NameHash> position;  // of each name in catalogue
+    std::unordered_map<String, std::size_t> position;  // of each name in catalogue
     const Dir listing(dir);
     for (std::size_t i = 0; i < listing.Count(); ++i) {
         const DirEntry& file = listing[i];

@@ -139,7 +139,7 @@ EquivalentPrinters::EquivalentPrinters(Config& profile) {
     profile.SetGroup("devices");
     const std::uint16_t count = profile.GetKeyCount();
     m_lines.resize(count);
-    std::unordered_map<String, std::size_t, Hash> kinds;
+    std::unordered_map<String, std::size_t> kinds;
     std::vector<std::size_t> tails;
     for (std::uint16_t i = 0; i < count; ++i) {
         Line& l = m_lines[i];

@@ -5,8 +5,6 @@
 #include "platform/tools/String.hpp"
 
 #include <cstddef>
-#include <functional>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -104,10 +102,7 @@ private:
         std::size_t prev = None;
         bool removed = false;
     };
-    struct Hash {
-        std::size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
-    };
     std::vector<Line> m_lines;
     std::vector<std::size_t> m_heads;  // first line of each kind
-    std::unordered_map<String, std::vector<std::size_t>, Hash> m_byName;  // lines of each name
+    std::unordered_map<String, std::vector<std::size_t>> m_byName;  // lines of each name
 };

@@ -350,7 +350,7 @@ bool Config::applyDeleteKey(const String& key) {
 
 void Config::DeleteKeys(const std::vector<String>& keys) {
     std::vector<String> present;
-    std::unordered_set<String, StringHash> seen;
+    std::unordered_set<String> seen;
     for (const String& key : keys)
         if (findKey(key) != NotFound && seen.insert(key).second) present.push_back(key);
     if (present.empty() || !applyDeleteKeys(present)) return;
@@ -361,7 +361,7 @@ bool Config::applyDeleteKeys(const std::vector<String>& keys) {
     if (keys.size() == 1) return applyDeleteKey(keys.front());
     Block* b = selectedBlock();
     if (!b) return false;
-    std::unordered_set<String, StringHash> gone(keys.begin(), keys.end());
+    std::unordered_set<String> gone(keys.begin(), keys.end());
     auto end = std::remove_if(b->lines.begin() + 1, b->lines.end(),
                               [&](const Line& l) { return l.isKey && gone.count(l.key) != 0; });
     if (end == b->lines.end()) return false;

@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -150,10 +148,6 @@ private:
         ConfigLineEnd lineEnd = ConfigLineEnd::LF;
     };
 
-    struct StringHash {
-        std::size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
-    };
-
     // The lines before the first group, or one group's "[name]" line with
     // the lines up to the next group. An edit moves only the lines of its
     // own block, so a key written into one group does not shift the rest of
@@ -166,7 +160,7 @@ private:
         // after the last one and deleting the last key keep it; any other
         // change to the block's lines drops it until the next question.
         mutable std::vector<std::size_t> keys;
-        mutable std::unordered_map<String, std::size_t, StringHash> first;
+        mutable std::unordered_map<String, std::size_t> first;
         mutable bool indexed = false;
         mutable bool duplicateKeys = false;  // a key stands on more than one line
     };
@@ -215,7 +209,7 @@ private:
     ConfigLineEnd m_lineEnd = ConfigLineEnd::LF;
     // Each distinct group name's first block, and those blocks in file
     // order; remade when blocks come or go.
-    mutable std::unordered_map<String, std::size_t, StringHash> m_groupBlocks;
+    mutable std::unordered_map<String, std::size_t> m_groupBlocks;
     mutable std::vector<std::size_t> m_groupOrder;
     mutable bool m_groupsIndexed = false;
     mutable std::size_t m_selectedBlock = NotFound;  // of m_group, when m_blockKnown

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,12 @@ private:
 };
 
 using StringList = std::vector<String>;
+
+// Strings as keys of hashed containers.
+template <>
+struct std::hash<String> {
+    std::size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
+};
 
 // Makes a shell word of text: text made only of characters that no shell
 // treats specially stays as it is, anything else is single-quoted.
