@@ -179,6 +179,7 @@ void Config::DeleteGroup(const String& name) {
 }
 
 bool Config::applyDeleteGroup(const String& name) {
+    if (!findGroup(name)) return false;
     auto gone = std::remove_if(m_blocks.begin() + 1, m_blocks.end(),
                                [&](const Block& b) { return b.lines.front().group == name; });
     if (gone == m_blocks.end()) return false;
