@@ -8,11 +8,11 @@
 #include "platform/osl/OSecurity.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "profile/TestFiles.hpp"
 #include "registry/PrinterRegistry.hpp"
 #include "registry/RecordingOwner.hpp"
 #include "support/PpdCorpus.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/tools/Config.hpp"
-#include "profile/TestFiles.hpp"
 #include "registry/InstallationCheck.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/printer/PrinterExport.hpp"
 #include "platform/printer/XQemPrinterSetup.hpp"
 #include "platform/printer/XpDefaults.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/ComboBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
-#include "profile/TestFiles.hpp"
+#include "presenter/PresenterTestSupport.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
-#include "presenter/PresenterTestSupport.hpp"
+#include "support/TestFiles.hpp"
 
 #include <QListWidget>
 

@@ -8,8 +8,8 @@
 #include "platform/printer/PrinterExport.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
-#include "profile/TestFiles.hpp"
 #include "presenter/PresenterTestSupport.hpp"
+#include "support/TestFiles.hpp"
 
 #include <QWidget>
 

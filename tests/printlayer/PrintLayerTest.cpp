@@ -9,8 +9,8 @@
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/ListBox.hpp"
 #include "platform/toolkit/TabDialog.hpp"
-#include "profile/TestFiles.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "profile/SharedProfile.hpp"
-#include "profile/TestFiles.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/SharedProfile.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // a home directory without a private copy.
 
 #include "platform/printer/XpDefaults.hpp"
-#include "profile/SharedProfile.hpp"
-#include "profile/TestFiles.hpp"
 #include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
 #include "registry/RecordingOwner.hpp"
+#include "support/SharedProfile.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
