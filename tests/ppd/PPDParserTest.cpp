@@ -1,6 +1,7 @@
 #include "platform/printer/PPDParser.hpp"
 
 #include "support/PpdCorpus.hpp"
+#include "support/ScopedGuards.hpp"
 
 #include <gtest/gtest.h>
 
@@ -449,7 +450,7 @@ TEST(PPDParserFile, SharedParserFoundByDriverName) {
     writeFile(ppds + "/ALPHA.PPD", readAll(fixture("basic.ppd")));
     writeFile(ppds + "/BETA.PS", "*PPD-Adobe: \"4.3\"\n*NickName: \"Beta PS\"\n");
     writeFile(dir.path() + "/OUTSIDE.PPD", "*PPD-Adobe: \"4.3\"\n*NickName: \"Outside\"\n");
-    ::setenv("XPPATH", dir.path().c_str(), 1);
+    testfiles::ScopedEnv xppath("XPPATH", dir.path());
 
     const PPDParser* alpha = PPDParser::getParser(String("ALPHA"));
     ASSERT_NE(alpha, nullptr);
@@ -463,7 +464,6 @@ TEST(PPDParserFile, SharedParserFoundByDriverName) {
     // A driver that arrives later is found then.
     writeFile(ppds + "/GAMMA.PPD", "*PPD-Adobe: \"4.3\"\n*NickName: \"Gamma\"\n");
     ASSERT_NE(PPDParser::getParser(String("GAMMA")), nullptr);
-    ::unsetenv("XPPATH");
 }
 
 TEST(PPDParserFile, RepeatedOptionsKeepTheFirstDefinition) {
