@@ -8,6 +8,7 @@
 #include "presenter/PresenterTestSupport.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
+#include "support/PrivateInstallation.hpp"
 #include "support/TestFiles.hpp"
 
 #include <QListWidget>
@@ -44,27 +45,22 @@ bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
     return true;
 }
 
-class PortDialogPictureTest : public testing::Test {
+class PortDialogPictureTest : public PrivateInstallation {
 protected:
-    PortDialogPictureTest()
-        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("home"));
+    PortDialogPictureTest() {
         // A configured listing that succeeds with two queues, so the
         // machine's own scheduler is not asked.
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
-                             "[devices]\nLaser=KESTREL_LASER PostScript,lp0\n"
-                             "[ports]\nlp0=lp -d lp0\ndefault_queue=lp\n"
-                             "[OrvoPrinter]\nOverrideNormalProcedure=TRUE\n"
-                             "PrinterQueueCommand=printf 'office|\\nprint_room|\\n'\n"
-                             "PrinterQueueForeToken=<>\nPrinterQueueForeTokenCount=0\n"
-                             "PrinterQueueAftToken=<|>\n");
+        writeProfile("[devices]\nLaser=KESTREL_LASER PostScript,lp0\n"
+                     "[ports]\nlp0=lp -d lp0\ndefault_queue=lp\n"
+                     "[OrvoPrinter]\nOverrideNormalProcedure=TRUE\n"
+                     "PrinterQueueCommand=printf 'office|\\nprint_room|\\n'\n"
+                     "PrinterQueueForeToken=<>\nPrinterQueueForeTokenCount=0\n"
+                     "PrinterQueueAftToken=<|>\n");
     }
     void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        PrivateInstallation::SetUp();
         Application::SetAppFileName("/opt/suite/program/kestrel-admin");
     }
-    void TearDown() override { XpDefaults::release(); }
 
     static std::string picturePath(const char* file) {
         const char* build = std::getenv("KESTREL_BUILD_DIR");
@@ -80,10 +76,6 @@ protected:
         EXPECT_GT(w, 200u);
         EXPECT_GT(h, 100u);
     }
-
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
 };
 
 TEST_F(PortDialogPictureTest, PortDialog) {
