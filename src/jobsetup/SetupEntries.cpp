@@ -37,7 +37,7 @@ void runConfiguration(const String& printerName) {
         return;
     const String group = dialog.getXpDefaultsGroup();
     if (group.IsEmpty()) {
-        showError(STR_NO_DRIVER, String(setup->aPPDName, strnlen(setup->aPPDName, sizeof setup->aPPDName)));
+        showError(STR_NO_DRIVER, XQemGetDriverName(*setup));
         return;
     }
     SetupPtr result(dialog.copySetup());

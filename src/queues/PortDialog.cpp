@@ -2,6 +2,7 @@
 
 #include "admin/AreYouSure.hpp"
 #include "common/XpResId.hpp"
+#include "fax/FaxConfDialog.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
@@ -136,7 +137,10 @@ String PortDialog::PrinterDriver() const {
     return profile.ReadKey(m_aPrinterName).GetToken(0, ',');
 }
 
-void PortDialog::RunFaxSettings() {}
+void PortDialog::RunFaxSettings() {
+    FaxConfDialog dialog(this);
+    dialog.Execute();
+}
 
 // NewPort and DelPort change the entry field's text or the list without the
 // user typing, which does not call ModifyHdl by itself; they call it, so that

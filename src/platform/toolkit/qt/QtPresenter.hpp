@@ -43,6 +43,7 @@ public:
     short ExecuteMessBox(MessBox& box) override;
     void ShowModeless(Dialog& dialog, bool visible) override;
     void ProcessEvents() override;
+    void UserEventPosted() override;
     void WindowChanged(Window& window, WindowChange change) override;
     void WindowDestroyed(Window& window) override;
     void SetWaitPointer(bool wait) override;
