@@ -19,6 +19,7 @@
 #include "platform/afmparse/AfmParser.hpp"
 #include "support/ScopedGuards.hpp"
 #include "support/TempDir.hpp"
+#include "support/TestDirs.hpp"
 
 namespace afmtest {
 
@@ -27,13 +28,8 @@ namespace afmtest {
 inline const char* const UrwDir = "/usr/share/fonts/type1/urw-base35";
 inline const char* const X11Type1Dir = "/usr/share/fonts/X11/Type1";
 
-// The fixtures: KESTREL_TEST_DATA, else the data folder beside this file's.
-inline std::string fixture(const std::string& name) {
-    const char* data = std::getenv("KESTREL_TEST_DATA");
-    if (data && *data) return std::string(data) + "/afm/" + name;
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../data/afm/" + name;
-}
+// The fixtures in tests/data/afm.
+inline std::string fixture(const std::string& name) { return KestrelTestData() + "/afm/" + name; }
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 
 #include "support/PpdCorpus.hpp"
 #include "support/ScopedGuards.hpp"
+#include "support/TestDirs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@
 
 namespace {
 
-std::string dataDir() {
-    // The test environment names the fixtures; without it they sit beside
-    // this source file.
-    const char* d = std::getenv("KESTREL_TEST_DATA");
-    if (d && *d)
-        return std::string(d) + "/ppd";
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data/ppd";
-}
+std::string dataDir() { return KestrelTestData() + "/ppd"; }
 
 std::string fixture(const char* name) { return dataDir() + "/" + name; }
 
