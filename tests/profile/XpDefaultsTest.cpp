@@ -91,6 +91,8 @@ TEST_F(XpDefaultsTest, GroupWritableFileInADirectoryItsEditorsMayNotWriteIsWrite
     // write, edited by a member of that group (the test's own user, when
     // the tests do not run as root, in a directory it may not write).
     const bool root = testfiles::runningAsRoot();
+    if (root)
+        if (const std::string why = testfiles::editorCannotReachTemporaryFiles(); !why.empty()) GTEST_SKIP() << why;
     ::chmod(dir.path().c_str(), 0755);
     writeFile(systemProfile(), "[devices]\nA=A PostScript,q\n");
     if (root) {
