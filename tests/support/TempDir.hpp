@@ -37,6 +37,7 @@ public:
         if (m_path.empty()) return;
         std::error_code ec;
         // Never through a link: its target may lie outside.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         for (auto& e : std::filesystem::recursive_directory_iterator(m_path, ec))
             if (!e.is_symlink(ec))
                 std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
@@ -48,8 +49,8 @@ public:
 
     bool valid() const { return !m_path.empty(); }
     const std::string& path() const { return m_path; }
-    // A name inside the directory.
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    // A name inside the directory (never one under "/" when there is none).
+    std::string file(const std::string& name) const { return valid() ? m_path + "/" + name : name; }
 
 private:
     std::string m_path;
