@@ -180,3 +180,45 @@ TEST_F(XpDefaultsTest, CheckEquivPrinterComparesDriverAndPort) {
         EXPECT_EQ(p->GetGroup(), "ports");
     }
 }
+
+// The index of printers by driver and port answers, for every printer, what
+// checkEquivPrinter answers, also after printers are taken away from both:
+// a name held twice is judged by its first line and found by each, blanks
+// are trimmed, an empty value has no duplicate but can be one.
+TEST_F(XpDefaultsTest, EquivalentPrintersAnswersAsCheckEquivPrinter) {
+    writeFile(systemProfile(),
+              "[devices]\n"
+              "Laser=KESTREL_LASER PostScript,lp0\n"
+              "Color=KESTREL_COLOR PostScript,lp0\n"
+              "Twice=KESTREL_COLOR PostScript,lp9\n"
+              "LaserCopy= KESTREL_LASER PostScript , lp0 ,extra\n"
+              "Twice=KESTREL_LASER PostScript,lp0\n"
+              "Empty=\n"
+              "Blank= , \n"
+              "AlsoBlank=,\n"
+              "LaserThird=KESTREL_LASER PostScript,lp0\n");
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    p->SetGroup("ports");
+    EquivalentPrinters index(*p);
+    EXPECT_EQ(p->GetGroup(), "ports");
+    ASSERT_EQ(index.Count(), 9u);
+    EXPECT_EQ(index.Answer(0), "LaserCopy=KESTREL_LASER PostScript , lp0 ,extra");
+    EXPECT_EQ(index.Answer(2), "");  // judged by its first line
+    EXPECT_EQ(index.Answer(6), "Empty=");
+    const auto agree = [&](const std::string& when) {
+        p->SetGroup("devices");
+        for (std::size_t i = 0; i < index.Count(); ++i) {
+            if (index.IsRemoved(i)) continue;
+            EXPECT_EQ(index.Answer(i), p->checkEquivPrinter(index.Name(i), String())) << index.Name(i) << ", " << when;
+        }
+    };
+    agree("as read");
+    for (const char* name : {"LaserCopy", "Laser", "Empty", "Twice"}) {
+        index.Remove(name);
+        p->SetGroup("devices");
+        p->DeleteKey(name);
+        agree(std::string("without ") + name);
+    }
+    EXPECT_TRUE(index.IsRemoved(4));
+    EXPECT_EQ(index.Answer(8), "");
+}

@@ -12,7 +12,6 @@ namespace {
 
 class DefaultsFetchTest : public RegistryTest {
 protected:
-    std::string privatePath() const { return dir.file("home/.Xpdefaults"); }
     bool fetch() {
         DefaultsFetch fetch(owner, registry);
         return fetch.Run();
@@ -27,11 +26,11 @@ TEST_F(DefaultsFetchTest, PrivateCopyIsTheProfileByteForByteWithItsPendingEdits)
 
     EXPECT_TRUE(fetch());
     EXPECT_TRUE(owner.log.empty()) << owner.log.front();
-    const std::string copy = testfiles::readFile(privatePath());
+    const std::string copy = testfiles::readFile(privateProfile());
     EXPECT_EQ(copy, testfiles::readFile(systemProfile()));
     EXPECT_NE(copy.find("lp9=lp -d lp9"), std::string::npos);
     EXPECT_TRUE(XpDefaults::s_bPrivate);
-    EXPECT_EQ(XpDefaults::getProfileName(), privatePath());
+    EXPECT_EQ(XpDefaults::getProfileName(), privateProfile());
 }
 
 TEST_F(DefaultsFetchTest, PrivateCopyThatCannotBeMadeLeavesNoFileAndTheSystemProfileInUse) {
@@ -89,7 +88,7 @@ TEST_F(DefaultsFetchTest, ProfileInUseThatCannotBeReadIsError1016AndLeavesNoCopy
     EXPECT_FALSE(fetch());
     ASSERT_EQ(owner.log.size(), 1u);
     EXPECT_EQ(owner.log[0], (Interaction{Interaction::Error, 1016, 1032, {String(systemProfile())}, false}));
-    EXPECT_FALSE(std::filesystem::exists(privatePath()));
+    EXPECT_FALSE(std::filesystem::exists(privateProfile()));
     EXPECT_FALSE(XpDefaults::s_bPrivate);
 }
 
@@ -117,7 +116,7 @@ protected:
                      "[KESTREL_OFFICE,PostScript,lp1]\n"
                      "[KESTREL_LASER,PostScript,lp0]\n"
                      "Copies=3\n");
-        testfiles::writeFile(privatePath(),
+        testfiles::writeFile(privateProfile(),
                              "[windows]\n"
                              "device=Mine,KESTREL_LASER PostScript,lp0\n"
                              "[devices]\n"
@@ -167,7 +166,7 @@ TEST_F(MergeTest, QuestionsForWhatDiffersAndTheirAnswers) {
 
         // The merge has written the private profile; the registry's
         // next load reads it.
-        const std::string own = privatePath();
+        const std::string own = privateProfile();
         EXPECT_EQ(testfiles::readFile(own).find("\r"), std::string::npos);
         Config file{String(own)};
         const auto read = [&](const char* group, const char* key) {
@@ -202,7 +201,7 @@ TEST_F(MergeTest, QuestionsForWhatDiffersAndTheirAnswers) {
 TEST_F(MergeTest, SetupSectionsAreCopiedAndAnEmptyOneLeavesThePrivateSectionAlone) {
     owner.answers = {false, false, false};
     EXPECT_TRUE(fetch());
-    Config file{String(privatePath())};
+    Config file{String(privateProfile())};
     const auto read = [&](const char* group, const char* key) {
         file.SetGroup(group);
         return file.ReadKey(key);
