@@ -87,7 +87,7 @@ TEST(RealFonts, EveryInstalledAfmFileSurvivesWritingAndReading) {
 TEST(RealFonts, EveryInstalledAfmFileNormalisesKeepingNamesCharactersAndPairs) {
     TempDir dir;
     for (const std::string& file : installedAfmFiles()) {
-        std::string copy = dir / "font.afm";
+        std::string copy = dir.file("font.afm");
         writeFile(copy, readFile(file));
         ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(copy))), MetricOk) << file;
         EXPECT_EQ(listDir(dir.path()).size(), 1u) << "tmp or tp2 file left beside " << file;
@@ -123,7 +123,7 @@ TEST(RealFonts, EveryInstalledAfmFileNormalisesKeepingNamesCharactersAndPairs) {
 TEST(RealFonts, GhostscriptMetricsNormaliseAndFollowTheFontsEncoding) {
     TempDir dir;
     for (const char* font : {"NimbusSans-Regular", "D050000L"}) {
-        std::string afm = dir / (std::string(font) + ".afm");
+        std::string afm = dir.file(std::string(font) + ".afm");
         std::string command = "gs -q -dNODISPLAY -- printafm.ps " + std::string(font) + " > '" + afm + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::string made = readFile(afm);
