@@ -1,0 +1,31 @@
+"""fontTools' afmLib over the same AFM files as bench_afm_bench, one pass.
+
+Usage: afm_fonttools.py parse|roundtrip OUTDIR FILE...
+parse reads every file; roundtrip reads every file and writes it into OUTDIR.
+Prints the seconds the pass took (module import not included) and the
+number of files afmLib refused (it takes no fractional widths); the time it
+spent on those up to the refusal is counted."""
+
+import os
+import sys
+import time
+
+from fontTools import afmLib
+
+
+def main():
+    mode, outdir, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+    refused = 0
+    start = time.perf_counter()
+    for i, path in enumerate(files):
+        try:
+            afm = afmLib.AFM(path)
+        except afmLib.error:
+            refused += 1
+            continue
+        if mode == "roundtrip":
+            afm.write(os.path.join(outdir, "%d.afm" % i))
+    print("%.6f %d" % (time.perf_counter() - start, refused))
+
+
+main()
