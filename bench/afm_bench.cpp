@@ -5,8 +5,9 @@
 //
 // The machine is shared, so the two are measured alternately, round after
 // round (KESTREL_AFM_ROUNDS, default 7), and min and median of each are
-// compared. Each kestrel figure is the time of one pass over all files,
-// averaged over as many passes as fill a quarter of a second.
+// compared, on the clock and as processor time of each side. Each kestrel
+// figure is the time of one pass over all files, averaged over as many
+// passes as fill a quarter of a second.
 // KESTREL_AFM_PEER names another peer script.
 //
 // With --write DIR, every file's parsed record is written by printFontInfo
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -84,9 +86,23 @@ bool pass(const std::vector<std::string>& files, const std::string& outDir) {
     return ok;
 }
 
-double kestrelSeconds(const std::vector<std::string>& files, const std::string& outDir) {
+double cpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of one pass, on the clock and of this process's processor time
+// (which a loaded machine distorts less).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing kestrelPass(const std::vector<std::string>& files, const std::string& outDir) {
     int passes = 0;
     Clock::time_point start = Clock::now();
+    double cpuStart = cpuSeconds();
     Clock::duration spent{};
     do {
         if (!pass(files, outDir)) {
@@ -96,26 +112,27 @@ double kestrelSeconds(const std::vector<std::string>& files, const std::string& 
         ++passes;
         spent = Clock::now() - start;
     } while (spent < std::chrono::milliseconds(250));
-    return std::chrono::duration<double>(spent).count() / passes;
+    return {std::chrono::duration<double>(spent).count() / passes, (cpuSeconds() - cpuStart) / passes};
 }
 
-double fontToolsSeconds(const std::string& script, const std::string& mode,
-                        const std::vector<std::string>& files, const std::string& outDir, int& refused) {
+Timing fontToolsPass(const std::string& script, const std::string& mode, const std::vector<std::string>& files,
+                     const std::string& outDir, int& refused) {
     const char* python = std::getenv("KESTREL_PYTHON");
     std::vector<std::string> argv = {python && *python ? python : "/usr/bin/python3", script, mode, outDir};
     argv.insert(argv.end(), files.begin(), files.end());
     ProcessResult r = Process::Program(argv).Input(ProcessInput::Null()).Output(ProcessStream::Capture()).Run();
-    double seconds = 0;
+    Timing t;
     std::istringstream line(r.output);
-    if (!r.Succeeded() || !(line >> seconds >> refused)) {
+    if (!r.Succeeded() || !(line >> t.wall >> t.cpu >> refused)) {
         std::cerr << "fontTools run " << r.Describe() << ":\n" << r.output << r.error;
         std::exit(1);
     }
-    return seconds;
+    return t;
 }
 
 struct Series {
     std::vector<double> seconds;
+    void add(double s) { seconds.push_back(s); }
     double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
     double median() const {
         std::vector<double> s = seconds;
@@ -124,14 +141,24 @@ struct Series {
     }
 };
 
-void printRow(const char* what, const Series& s, std::size_t files) {
-    std::printf("%-24s min %9.2f ms  median %9.2f ms  (%7.0f files/s at the min)\n", what, s.min() * 1e3,
-                s.median() * 1e3, static_cast<double>(files) / s.min());
+struct Measured {
+    Series wall, cpu;
+    void add(const Timing& t) {
+        wall.add(t.wall);
+        cpu.add(t.cpu);
+    }
+};
+
+void printRow(const char* what, const Measured& m, std::size_t files) {
+    std::printf("%-24s min %8.2f ms  median %8.2f ms  (%6.0f files/s)   cpu min %8.2f ms  median %8.2f ms\n", what,
+                m.wall.min() * 1e3, m.wall.median() * 1e3, static_cast<double>(files) / m.wall.min(),
+                m.cpu.min() * 1e3, m.cpu.median() * 1e3);
 }
 
-void printRatio(const char* what, const Series& ours, const Series& peer) {
-    std::printf("%-24s %6.1f times fontTools (min), %6.1f times (median); goal 30\n", what,
-                peer.min() / ours.min(), peer.median() / ours.median());
+void printRatio(const char* what, const Measured& ours, const Measured& peer) {
+    std::printf("%-24s %5.1f times fontTools (min), %5.1f (median); cpu %5.1f (min), %5.1f (median); goal 30\n",
+                what, peer.wall.min() / ours.wall.min(), peer.wall.median() / ours.wall.median(),
+                peer.cpu.min() / ours.cpu.min(), peer.cpu.median() / ours.cpu.median());
 }
 
 // The written files of the last round and the folder.
@@ -170,21 +197,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    char dirTemplate[] = "/tmp/kestrel-afm-bench-XXXXXX";
-    if (!::mkdtemp(dirTemplate)) return 1;
+    // Both write into memory-backed files where the system has them, so
+    // that the disk's journal does not decide the figures.
+    std::string dirTemplate = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/kestrel-afm-bench-XXXXXX"
+                                                               : "/tmp/kestrel-afm-bench-XXXXXX";
+    if (!::mkdtemp(dirTemplate.data())) return 1;
     std::string outDir = dirTemplate;
     std::string script = scriptPath();
     const char* roundsEnv = std::getenv("KESTREL_AFM_ROUNDS");
     int rounds = roundsEnv ? std::max(1, std::atoi(roundsEnv)) : 7;
 
     std::printf("%zu AFM files, %d rounds\n", files.size(), rounds);
-    Series parse, parsePeer, roundTrip, roundTripPeer;
+    Measured parse, parsePeer, roundTrip, roundTripPeer;
     int refused = 0;
     for (int r = 0; r < rounds; ++r) {
-        parse.seconds.push_back(kestrelSeconds(files, {}));
-        parsePeer.seconds.push_back(fontToolsSeconds(script, "parse", files, outDir, refused));
-        roundTrip.seconds.push_back(kestrelSeconds(files, outDir));
-        roundTripPeer.seconds.push_back(fontToolsSeconds(script, "roundtrip", files, outDir, refused));
+        parse.add(kestrelPass(files, {}));
+        parsePeer.add(fontToolsPass(script, "parse", files, outDir, refused));
+        roundTrip.add(kestrelPass(files, outDir));
+        roundTripPeer.add(fontToolsPass(script, "roundtrip", files, outDir, refused));
     }
     removeDir(outDir);
 

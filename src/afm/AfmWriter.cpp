@@ -21,6 +21,10 @@ public:
     TextOut& operator=(const TextOut&) = delete;
 
     TextOut& operator<<(std::string_view s) {
+        if (s.size() <= 16 && room() >= 16) {
+            copy16(s);  // most texts are this short
+            return *this;
+        }
         if (s.size() > room()) {
             flush();
             if (s.size() > room()) {  // longer than the whole buffer
@@ -32,8 +36,14 @@ public:
         m_len += s.size();
         return *this;
     }
-    // Records built by hand may lack a name the format needs; write nothing for it.
-    TextOut& operator<<(const char* s) { return *this << std::string_view(s ? s : ""); }
+    // Literal text: its length is known here.
+    template <std::size_t N>
+    TextOut& operator<<(const char (&literal)[N]) {
+        return *this << std::string_view(literal, N - 1);
+    }
+    // A name. Records built by hand may lack a name the format needs;
+    // nothing is written for it.
+    TextOut& operator<<(const char* const& s) { return s ? *this << std::string_view(s) : *this; }
     TextOut& operator<<(char c) {
         if (room() == 0) flush();
         m_buf[m_len++] = c;
@@ -61,6 +71,22 @@ private:
     static constexpr std::size_t MaxNumber = 64;
 
     std::size_t room() const { return sizeof m_buf - m_len; }
+    // Copies s (at most 16 bytes, with room for them) by two overlapping
+    // fixed-size moves that stay inside s, which the compiler does inline.
+    void copy16(std::string_view s) {
+        char* to = m_buf + m_len;
+        std::size_t n = s.size();
+        if (n >= 8) {
+            std::memcpy(to, s.data(), 8);
+            std::memcpy(to + n - 8, s.data() + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, s.data(), 4);
+            std::memcpy(to + n - 4, s.data() + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
+        }
+        m_len += n;
+    }
     void flush() {
         if (m_len) std::fwrite(m_buf, 1, m_len, m_out);
         m_len = 0;

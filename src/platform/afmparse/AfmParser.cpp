@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -42,6 +44,16 @@ constexpr std::array<bool, 256> spaceTable = [] {
     return t;
 }();
 
+// Keys are a few bytes long: compared inline (unrolled for a literal)
+// instead of by a call of memcmp.
+[[gnu::always_inline]] inline bool same(string_view a, string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 bool isSpace(char c) {
     return spaceTable[static_cast<unsigned char>(c)];
 }
@@ -52,27 +64,61 @@ string_view trim(string_view s) {
     return s;
 }
 
-// Takes the next blank-separated word off the front of s.
-string_view nextWord(string_view& s) {
+// Bytes readable behind the end of the text (the input buffer holds them), so
+// that words are scanned eight bytes at a time.
+constexpr std::size_t ScanPadding = 8;
+
+// The offset of the first byte at or below ' ' among the eight at p, 8 when
+// there is none: a byte b < 0x21 turns the high bit of b - 0x21 on; a borrow
+// can only mark bytes above a byte already marked, so the lowest mark is
+// exact. Bytes from 0x80 on have their own high bit and are never marked.
+unsigned firstLowByte(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    std::uint64_t marks = (x - 0x2121212121212121ULL) & ~x & 0x8080808080808080ULL;
+    return marks ? static_cast<unsigned>(std::countr_zero(marks)) / 8 : 8;
+}
+
+// The offset of the first byte c among the eight at p, 8 when there is none
+// (the same borrow argument as above, on the bytes xor c).
+unsigned firstByteOf(char c, const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    x ^= 0x0101010101010101ULL * static_cast<unsigned char>(c);
+    std::uint64_t marks = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+    return marks ? static_cast<unsigned>(std::countr_zero(marks)) / 8 : 8;
+}
+
+// Takes the next blank-separated word off the front of s (a view into the
+// input buffer).
+[[gnu::always_inline]] inline string_view nextWord(string_view& s) {
     const char* p = s.data();
     const char* end = p + s.size();
     while (p != end && isSpace(*p)) ++p;
     const char* word = p;
-    while (p != end && !isSpace(*p)) ++p;
+    while (p < end) {
+        p += firstLowByte(p);
+        if (p >= end) p = end;
+        else if (isSpace(*p)) break;
+        else if (static_cast<unsigned char>(*p) <= ' ') ++p;  // a control character inside the word
+    }
     s = string_view(p, static_cast<std::size_t>(end - p));
     return string_view(word, static_cast<std::size_t>(p - word));
 }
 
-string_view firstWord(string_view line) {
+[[gnu::always_inline]] inline string_view firstWord(string_view line) {
     return nextWord(line);
 }
 
 // Takes the field up to the next ";" (or the end) off the front of s.
-string_view nextField(string_view& s) {
-    const void* semi = std::memchr(s.data(), ';', s.size());
-    std::size_t n = semi ? static_cast<std::size_t>(static_cast<const char*>(semi) - s.data()) : s.size();
+// Fields are a few bytes long: a plain loop beats a call of memchr.
+[[gnu::always_inline]] inline string_view nextField(string_view& s) {
+    std::size_t n = 0;
+    while (n < s.size() && s[n] != ';') ++n;
     string_view field = s.substr(0, n);
-    s.remove_prefix(semi ? n + 1 : n);
+    s.remove_prefix(n < s.size() ? n + 1 : n);
     return field;
 }
 
@@ -104,12 +150,22 @@ bool toDouble(string_view word, double& out) {
 // AFM 4.1 allows reals where most readers expect integers; the fraction is
 // dropped. Plain integers, nearly every number of a file, are read directly.
 bool toInt(string_view word, int& out) {
-    if (word.empty() || word.size() > MaxNumberLength) return false;
-    int n = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (ec == std::errc() && end == word.data() + word.size()) {
-        out = n;
-        return true;
+    const char* p = word.data();
+    const char* end = p + word.size();
+    bool negative = p != end && *p == '-';
+    p += negative;
+    // Up to nine digits cannot overflow.
+    if (p != end && end - p <= 9) {
+        unsigned v = 0;
+        for (; p != end; ++p) {
+            unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            v = v * 10 + digit;
+        }
+        if (p == end) {
+            out = negative ? -static_cast<int>(v) : static_cast<int>(v);
+            return true;
+        }
     }
     double v = 0;
     if (!toDouble(word, v) || v < INT_MIN || v > INT_MAX) return false;
@@ -148,7 +204,7 @@ bool isCharKey(string_view key) {
     static const string_view keys[] = {"C", "CH", "WX", "W0X", "W1X", "WY", "W0Y", "W1Y",
                                        "W", "W0", "W1", "VV", "N", "B", "L"};
     for (string_view k : keys) {
-        if (key == k) return true;
+        if (same(key, k)) return true;
     }
     return false;
 }
@@ -168,10 +224,13 @@ public:
     StringPool(char* begin, std::size_t bytes) : m_next(begin), m_end(begin + bytes) {}
     // Null when the room is used up (the measured bound makes that
     // impossible for the lines measured).
+    // s is a view into the input buffer, so that ScanPadding bytes behind
+    // it may be read; the pool has as many behind its end.
     char* copy(string_view s) {
         if (!m_next || static_cast<std::size_t>(m_end - m_next) < s.size() + 1) return nullptr;
         char* p = m_next;
-        std::memcpy(p, s.data(), s.size());
+        if (s.size() <= ScanPadding) std::memcpy(p, s.data(), ScanPadding);  // one move for most names
+        else std::memcpy(p, s.data(), s.size());
         p[s.size()] = '\0';
         m_next += s.size() + 1;
         return p;
@@ -182,15 +241,16 @@ private:
     char* m_end = nullptr;
 };
 
-// One block for count entries of T (zeroed) followed by poolBytes bytes of
-// room for their strings; null when memory is short or the size overflows.
+// One block for count entries of T (set as they are filled: only the
+// entries counted in the record are ever read) followed by poolBytes bytes of
+// room for their strings (and ScanPadding more); null when memory is short
+// or the size overflows.
 template <typename T>
 T* allocSection(std::size_t count, std::size_t poolBytes, StringPool& pool) {
-    if (count > (SIZE_MAX - poolBytes) / sizeof(T)) return nullptr;
+    if (poolBytes > SIZE_MAX / 2 || count > (SIZE_MAX / 2 - poolBytes) / sizeof(T)) return nullptr;
     std::size_t entryBytes = count * sizeof(T);
-    auto* block = static_cast<char*>(std::malloc(std::max<std::size_t>(entryBytes + poolBytes, 1)));
+    auto* block = static_cast<char*>(std::malloc(entryBytes + poolBytes + ScanPadding));
     if (!block) return nullptr;
-    std::memset(block, 0, entryBytes);
     pool = StringPool(block + entryBytes, poolBytes);
     return reinterpret_cast<T*>(block);
 }
@@ -299,13 +359,13 @@ int Parser::headerLine(string_view key, string_view rest) {
     if (!wants(AfmGlobals)) return AfmOk;
     GlobalFontInfo* g = &m_globals.numbers;
     for (int i = 1; i < 8; ++i) {
-        if (key == stringKeys[i].key) {
+        if (same(key, stringKeys[i].key)) {
             setString(i, rest);
             return AfmOk;
         }
     }
-    if (key == "ItalicAngle") return toFloat(nextWord(rest), g->italicAngle) ? AfmOk : AfmParseError;
-    if (key == "IsFixedPitch") {
+    if (same(key, "ItalicAngle")) return toFloat(nextWord(rest), g->italicAngle) ? AfmOk : AfmParseError;
+    if (same(key, "IsFixedPitch")) {
         // "true" or "false"; some writers capitalise them.
         string_view v = nextWord(rest);
         auto is = [v](const char* word) {
@@ -320,7 +380,7 @@ int Parser::headerLine(string_view key, string_view rest) {
         else return AfmParseError;
         return AfmOk;
     }
-    if (key == "FontBBox") {
+    if (same(key, "FontBBox")) {
         BBox& b = g->fontBBox;
         bool ok = toInt(nextWord(rest), b.llx) && toInt(nextWord(rest), b.lly) &&
                   toInt(nextWord(rest), b.urx) && toInt(nextWord(rest), b.ury);
@@ -337,7 +397,7 @@ int Parser::headerLine(string_view key, string_view rest) {
         {"CharWidth", &GlobalFontInfo::charWidth},  // "CharWidth x y": x is kept
     };
     for (const IntKey& k : intKeys) {
-        if (key == k.key) return toInt(nextWord(rest), g->*k.field) ? AfmOk : AfmParseError;
+        if (same(key, k.key)) return toInt(nextWord(rest), g->*k.field) ? AfmOk : AfmParseError;
     }
     return AfmOk;  // a key this record has no place for
 }
@@ -361,7 +421,7 @@ int Parser::finishGlobals() {
 bool Parser::isEntry(string_view key, std::initializer_list<string_view> entryKeys) {
     if (entryKeys.size() == 0) return isCharKey(key);
     for (string_view k : entryKeys) {
-        if (key == k) return true;
+        if (same(key, k)) return true;
     }
     return false;
 }
@@ -372,7 +432,7 @@ int Parser::measure(string_view endKey, std::initializer_list<string_view> entry
     for (std::size_t i = m_pos + 1; i < m_lines.size(); ++i) {
         string_view line = m_lines[i];
         string_view key = firstWord(line);
-        if (key == endKey) return AfmOk;
+        if (same(key, endKey)) return AfmOk;
         if (isEntry(key, entryKeys)) {
             if (size.entries == INT_MAX) return AfmParseError;
             ++size.entries;
@@ -401,20 +461,20 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
         if (key.empty()) continue;
         bool ok = true;
         int ignored = 0;
-        if (key == "C") ok = toInt(nextWord(field), cm.code);
-        else if (key == "WX") ok = toInt(nextWord(field), cm.wx);
-        else if (key == "N") {
+        if (same(key, "C")) ok = toInt(nextWord(field), cm.code);
+        else if (same(key, "WX")) ok = toInt(nextWord(field), cm.wx);
+        else if (same(key, "N")) {
             string_view name = nextWord(field);
             if (name.empty()) return AfmParseError;
             if (!cm.name && pool) {
                 cm.name = pool->copy(name);
                 if (!cm.name) return AfmNoMemory;
             }
-        } else if (key == "B") {
+        } else if (same(key, "B")) {
             BBox& b = cm.charBBox;
             ok = toInt(nextWord(field), b.llx) && toInt(nextWord(field), b.lly) &&
                  toInt(nextWord(field), b.urx) && toInt(nextWord(field), b.ury);
-        } else if (key == "L") {
+        } else if (same(key, "L")) {
             string_view succ = nextWord(field);
             string_view lig = nextWord(field);
             if (succ.empty() || lig.empty()) return AfmParseError;
@@ -428,13 +488,13 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
             l->lig = copyString(lig);
             if (!l->succ || !l->lig) return AfmNoMemory;
         }
-        else if (key == "CH") ok = toHexCode(nextWord(field), cm.code);
-        else if (key == "W0X") ok = toInt(nextWord(field), cm.w0x);
-        else if (key == "WY" || key == "W0Y") ok = toInt(nextWord(field), cm.wy);
-        else if (key == "W") ok = toInt(nextWord(field), cm.wx) && toInt(nextWord(field), cm.wy);
-        else if (key == "W0") ok = toInt(nextWord(field), cm.w0x) && toInt(nextWord(field), cm.wy);
-        else if (key == "W1X" || key == "W1Y") ok = toInt(nextWord(field), ignored);
-        else if (key == "W1" || key == "VV")
+        else if (same(key, "CH")) ok = toHexCode(nextWord(field), cm.code);
+        else if (same(key, "W0X")) ok = toInt(nextWord(field), cm.w0x);
+        else if (same(key, "WY") || same(key, "W0Y")) ok = toInt(nextWord(field), cm.wy);
+        else if (same(key, "W")) ok = toInt(nextWord(field), cm.wx) && toInt(nextWord(field), cm.wy);
+        else if (same(key, "W0")) ok = toInt(nextWord(field), cm.w0x) && toInt(nextWord(field), cm.wy);
+        else if (same(key, "W1X") || same(key, "W1Y")) ok = toInt(nextWord(field), ignored);
+        else if (same(key, "W1") || same(key, "VV"))
             ok = toInt(nextWord(field), ignored) && toInt(nextWord(field), ignored);
         if (!ok) return AfmParseError;
     }
@@ -458,11 +518,14 @@ int Parser::charMetrics(string_view rest) {
         m_info->cmi = allocSection<CharMetricInfo>(static_cast<std::size_t>(size.entries), size.lineBytes, pool);
         if (!m_info->cmi) return AfmNoMemory;
     }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndCharMetrics"; ++m_pos) {
+    for (++m_pos;; ++m_pos) {
+        string_view key = firstWord(m_lines[m_pos]);
+        if (same(key, "EndCharMetrics")) break;
         // The fields of a character line may come in any order.
-        if (!isEntry(firstWord(m_lines[m_pos]), {})) continue;
+        if (!isCharKey(key)) continue;
         CharMetricInfo scratch{};
         CharMetricInfo& cm = keep ? m_info->cmi[m_info->numOfChars++] : scratch;
+        cm = CharMetricInfo{};
         rc = charLine(m_lines[m_pos], cm, keep ? &pool : nullptr);
         if (m_info->cwi && cm.code >= 0 && cm.code < 256) m_info->cwi[cm.code] = cm.wx;
         if (rc != AfmOk) return rc;
@@ -482,9 +545,11 @@ int Parser::trackKerning(string_view rest) {
         m_info->tkd = static_cast<TrackKernData*>(std::calloc(size.entries, sizeof(TrackKernData)));
         if (!m_info->tkd) return AfmNoMemory;
     }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndTrackKern"; ++m_pos) {
+    for (++m_pos;; ++m_pos) {
         string_view line = m_lines[m_pos];
-        if (nextWord(line) != "TrackKern") continue;
+        string_view key = nextWord(line);
+        if (same(key, "EndTrackKern")) break;
+        if (!same(key, "TrackKern")) continue;
         TrackKernData t{};
         bool ok = toInt(nextWord(line), t.degree) && toFloat(nextWord(line), t.minPtSize) &&
                   toFloat(nextWord(line), t.minKernAmt) && toFloat(nextWord(line), t.maxPtSize) &&
@@ -524,11 +589,12 @@ int Parser::kernPairs(string_view rest) {
     bool keep = wants(AfmPairs) && size.entries > 0;
     StringPool pool;
     if (keep && (rc = growPairs(size, pool)) != AfmOk) return rc;
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndKernPairs"; ++m_pos) {
+    for (++m_pos;; ++m_pos) {
         string_view line = m_lines[m_pos];
         string_view key = nextWord(line);
-        bool kpx = key == "KPX";
-        if (!kpx && key != "KP" && key != "KPY") continue;  // KPH: codes, no names
+        if (same(key, "EndKernPairs")) break;
+        bool kpx = same(key, "KPX");
+        if (!kpx && !same(key, "KP") && !same(key, "KPY")) continue;  // KPH: codes, no names
         string_view n1 = nextWord(line);
         string_view n2 = nextWord(line);
         int x = 0, y = 0;
@@ -540,7 +606,7 @@ int Parser::kernPairs(string_view rest) {
             string_view extra = nextWord(line);
             if (!extra.empty()) ok = ok && toInt(extra, y);
         }
-        else if (key == "KPY") ok = ok && toInt(nextWord(line), y);
+        else if (same(key, "KPY")) ok = ok && toInt(nextWord(line), y);
         else ok = ok && toInt(nextWord(line), x) && toInt(nextWord(line), y);
         if (!ok) return AfmParseError;
         if (!keep) continue;
@@ -578,7 +644,7 @@ int Parser::compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pi
             if (line.empty()) return AfmParseError;
             continue;
         }
-        if (key != "PCC") return AfmParseError;
+        if (!same(key, "PCC")) return AfmParseError;
         string_view part = nextWord(field);
         int dx = 0, dy = 0;
         if (part.empty() || !toInt(nextWord(field), dx) || !toInt(nextWord(field), dy))
@@ -615,9 +681,12 @@ int Parser::composites(string_view rest) {
         if (!m_info->ccd) return AfmNoMemory;
         pieces = reinterpret_cast<CompCharPiece*>(m_info->ccd + entries);
     }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndComposites"; ++m_pos) {
-        if (firstWord(m_lines[m_pos]) != "CC") continue;
+    for (++m_pos;; ++m_pos) {
+        string_view key = firstWord(m_lines[m_pos]);
+        if (same(key, "EndComposites")) break;
+        if (!same(key, "CC")) continue;
         CompCharData* cc = keep ? &m_info->ccd[m_info->numOfComps++] : nullptr;
+        if (cc) *cc = CompCharData{};
         rc = compositeLine(m_lines[m_pos], cc, pieces, keep ? &pool : nullptr);
         if (rc != AfmOk) return rc;
     }
@@ -637,21 +706,22 @@ int Parser::run() {
         string_view rest = m_lines[m_pos];
         string_view key = nextWord(rest);
         int rc = AfmOk;
-        if (key.empty() || key == "Comment") continue;
-        if (key == "EndFontMetrics") return finishGlobals();
-        if (key == "StartCharMetrics") rc = charMetrics(rest);
-        else if (key == "StartTrackKern") rc = trackKerning(rest);
-        else if (key == "StartKernPairs" || key == "StartKernPairs0" || key == "StartKernPairs1")
+        if (key.empty() || same(key, "Comment")) continue;
+        if (same(key, "EndFontMetrics")) return finishGlobals();
+        if (same(key, "StartCharMetrics")) rc = charMetrics(rest);
+        else if (same(key, "StartTrackKern")) rc = trackKerning(rest);
+        else if (same(key, "StartKernPairs") || same(key, "StartKernPairs0") || same(key, "StartKernPairs1"))
             rc = kernPairs(rest);
-        else if (key == "StartComposites") rc = composites(rest);
+        else if (same(key, "StartComposites")) rc = composites(rest);
         else rc = headerLine(key, rest);  // also StartKernData, EndKernData, directions
         if (rc != AfmOk) return rc;
     }
     return AfmEarlyEof;
 }
 
-// The whole stream in one buffer: sized from the file's status when the
-// stream is a regular file, grown otherwise.
+// The whole stream in one buffer with ScanPadding bytes behind it: sized
+// from the file's status when the stream is a regular file, grown
+// otherwise.
 class Input {
 public:
     bool read(std::FILE* stream) {
@@ -661,11 +731,11 @@ public:
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
             static_cast<unsigned long long>(st.st_size) < SIZE_MAX / 2)
             capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1: the end is seen without growing
-        m_data = std::make_unique_for_overwrite<char[]>(capacity);
+        m_data = std::make_unique_for_overwrite<char[]>(capacity + ScanPadding);
         for (;;) {
             if (m_size == capacity) {
-                if (capacity > SIZE_MAX / 2) throw std::bad_alloc();
-                auto grown = std::make_unique_for_overwrite<char[]>(capacity * 2);
+                if (capacity > SIZE_MAX / 4) throw std::bad_alloc();
+                auto grown = std::make_unique_for_overwrite<char[]>(capacity * 2 + ScanPadding);
                 std::memcpy(grown.get(), m_data.get(), m_size);
                 m_data = std::move(grown);
                 capacity *= 2;
@@ -674,6 +744,7 @@ public:
             if (n == 0) break;
             m_size += n;
         }
+        std::memset(m_data.get() + m_size, 0, ScanPadding);
         return !std::ferror(stream);
     }
     string_view text() const { return string_view(m_data.get(), m_size); }
@@ -687,17 +758,18 @@ private:
 void splitLines(string_view text, std::vector<string_view>& lines) {
     const char* p = text.data();
     const char* end = p + text.size();
+    // About a line for every 24 bytes in AFM files; more make the vector grow.
+    lines.reserve(text.size() / 24 + 16);
     if (!std::memchr(p, '\r', text.size())) {
-        lines.reserve(static_cast<std::size_t>(std::count(p, end, '\n')) + 1);
         while (p != end) {
-            auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            const char* stop = nl ? nl : end;
+            const char* nl = p;
+            while (nl < end && *nl != '\n') nl += firstByteOf('\n', nl);
+            const char* stop = nl < end ? nl : end;
             lines.emplace_back(p, static_cast<std::size_t>(stop - p));
-            p = nl ? nl + 1 : end;
+            p = nl < end ? nl + 1 : end;
         }
         return;
     }
-    lines.reserve(static_cast<std::size_t>(std::count(p, end, '\n') + std::count(p, end, '\r')) + 1);
     const char* start = p;
     for (; p != end; ++p) {
         if (*p != '\n' && *p != '\r') continue;
