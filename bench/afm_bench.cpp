@@ -8,7 +8,10 @@
 // compared, on the clock and as processor time of each side. Each kestrel
 // figure is the time of one pass over all files, averaged over as many
 // passes as fill a quarter of a second.
-// KESTREL_AFM_PEER names another peer script.
+// KESTREL_AFM_PEER names another peer script. afmLib refuses files with
+// fractional widths after reading part of them, so the figures are given
+// for all files and for those afmLib reads, where both sides do the same
+// work.
 //
 // With --write DIR, every file's parsed record is written by printFontInfo
 // to DIR/<name> instead (no timing), to compare the writer's output of two
@@ -116,17 +119,19 @@ Timing kestrelPass(const std::vector<std::string>& files, const std::string& out
 }
 
 Timing fontToolsPass(const std::string& script, const std::string& mode, const std::vector<std::string>& files,
-                     const std::string& outDir, int& refused) {
+                     const std::string& outDir, std::vector<std::size_t>& refused) {
     const char* python = std::getenv("KESTREL_PYTHON");
     std::vector<std::string> argv = {python && *python ? python : "/usr/bin/python3", script, mode, outDir};
     argv.insert(argv.end(), files.begin(), files.end());
     ProcessResult r = Process::Program(argv).Input(ProcessInput::Null()).Output(ProcessStream::Capture()).Run();
     Timing t;
     std::istringstream line(r.output);
-    if (!r.Succeeded() || !(line >> t.wall >> t.cpu >> refused)) {
+    if (!r.Succeeded() || !(line >> t.wall >> t.cpu)) {
         std::cerr << "fontTools run " << r.Describe() << ":\n" << r.output << r.error;
         std::exit(1);
     }
+    refused.clear();
+    for (std::size_t index = 0; line >> index;) refused.push_back(index);
     return t;
 }
 
@@ -207,25 +212,42 @@ int main(int argc, char** argv) {
     const char* roundsEnv = std::getenv("KESTREL_AFM_ROUNDS");
     int rounds = roundsEnv ? std::max(1, std::atoi(roundsEnv)) : 7;
 
-    std::printf("%zu AFM files, %d rounds\n", files.size(), rounds);
-    Measured parse, parsePeer, roundTrip, roundTripPeer;
-    int refused = 0;
+    // The files fontTools reads: on the others it stops early and writes
+    // nothing, so the figures on these alone compare the same work.
+    std::vector<std::size_t> refused;
+    fontToolsPass(script, "parse", files, outDir, refused);
+    std::vector<std::string> readable;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::find(refused.begin(), refused.end(), i) == refused.end()) readable.push_back(files[i]);
+    }
+
+    std::printf("%zu AFM files (fontTools reads %zu of them), %d rounds\n", files.size(), readable.size(), rounds);
+    struct Set {
+        const char* name;
+        const std::vector<std::string>& files;
+        Measured parse, parsePeer, roundTrip, roundTripPeer;
+    };
+    Set sets[] = {{"all files", files, {}, {}, {}, {}}, {"files fontTools reads", readable, {}, {}, {}, {}}};
     for (int r = 0; r < rounds; ++r) {
-        parse.add(kestrelPass(files, {}));
-        parsePeer.add(fontToolsPass(script, "parse", files, outDir, refused));
-        roundTrip.add(kestrelPass(files, outDir));
-        roundTripPeer.add(fontToolsPass(script, "roundtrip", files, outDir, refused));
+        for (Set& set : sets) {
+            set.parse.add(kestrelPass(set.files, {}));
+            set.parsePeer.add(fontToolsPass(script, "parse", set.files, outDir, refused));
+            set.roundTrip.add(kestrelPass(set.files, outDir));
+            set.roundTripPeer.add(fontToolsPass(script, "roundtrip", set.files, outDir, refused));
+        }
     }
     removeDir(outDir);
 
-    printRow("parse", parse, files.size());
-    printRow("parse, fontTools", parsePeer, files.size());
-    printRow("parse + write", roundTrip, files.size());
-    printRow("parse + write, fontTools", roundTripPeer, files.size());
-    printRatio("parse", parse, parsePeer);
-    printRatio("parse + write", roundTrip, roundTripPeer);
-    if (refused)
-        std::printf("fontTools refused %d of the %zu files (fractional widths); its time on them up to "
-                    "the refusal is counted\n", refused, files.size());
+    for (const Set& set : sets) {
+        std::printf("\n%s (%zu):\n", set.name, set.files.size());
+        printRow("parse", set.parse, set.files.size());
+        printRow("parse, fontTools", set.parsePeer, set.files.size());
+        printRow("parse + write", set.roundTrip, set.files.size());
+        printRow("parse + write, fontTools", set.roundTripPeer, set.files.size());
+        printRatio("parse", set.parse, set.parsePeer);
+        printRatio("parse + write", set.roundTrip, set.roundTripPeer);
+    }
+    std::printf("\nfontTools refuses %zu of the %zu files (fractional widths): on all files its time on "
+                "them up to the refusal is counted\n", files.size() - readable.size(), files.size());
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -91,6 +90,16 @@ unsigned firstByteOf(char c, const char* p) {
     return marks ? static_cast<unsigned>(std::countr_zero(marks)) / 8 : 8;
 }
 
+// Takes the field up to the next ";" (or the end) off the front of s.
+[[gnu::always_inline]] inline string_view nextField(string_view& s) {
+    std::size_t n = 0;
+    while (n < s.size() && s[n] != ';') n += firstByteOf(';', s.data() + n);
+    n = std::min(n, s.size());
+    string_view field = s.substr(0, n);
+    s.remove_prefix(n < s.size() ? n + 1 : n);
+    return field;
+}
+
 // Takes the next blank-separated word off the front of s (a view into the
 // input buffer).
 [[gnu::always_inline]] inline string_view nextWord(string_view& s) {
@@ -110,16 +119,6 @@ unsigned firstByteOf(char c, const char* p) {
 
 [[gnu::always_inline]] inline string_view firstWord(string_view line) {
     return nextWord(line);
-}
-
-// Takes the field up to the next ";" (or the end) off the front of s.
-// Fields are a few bytes long: a plain loop beats a call of memchr.
-[[gnu::always_inline]] inline string_view nextField(string_view& s) {
-    std::size_t n = 0;
-    while (n < s.size() && s[n] != ';') ++n;
-    string_view field = s.substr(0, n);
-    s.remove_prefix(n < s.size() ? n + 1 : n);
-    return field;
 }
 
 bool isNumberChar(char c) {
@@ -149,7 +148,7 @@ bool toDouble(string_view word, double& out) {
 
 // AFM 4.1 allows reals where most readers expect integers; the fraction is
 // dropped. Plain integers, nearly every number of a file, are read directly.
-bool toInt(string_view word, int& out) {
+[[gnu::always_inline]] inline bool toInt(string_view word, int& out) {
     const char* p = word.data();
     const char* end = p + word.size();
     bool negative = p != end && *p == '-';
@@ -255,6 +254,15 @@ T* allocSection(std::size_t count, std::size_t poolBytes, StringPool& pool) {
     return reinterpret_cast<T*>(block);
 }
 
+// A section's block is allocated for the lines it has; when none of them
+// was an entry, the record holds no array, as when the section is absent.
+template <typename T>
+void dropIfEmpty(T*& array, int count) {
+    if (count > 0) return;
+    std::free(array);
+    array = nullptr;
+}
+
 void freeLigatures(Ligature* lig) {
     while (lig) {
         Ligature* next = lig->next;
@@ -278,11 +286,13 @@ void freeFontInfo(XpFontInfo* fi) {
     std::free(fi);
 }
 
-// What a section holds, counted before its block is allocated.
+// The lines of a section up to its End line, counted before its block is
+// allocated: at most that many entries, whose names fit into the bytes of
+// their lines.
 struct SectionSize {
-    int entries = 0;
-    std::size_t lineBytes = 0;   // each entry line's length plus one: room for its names
-    std::size_t semicolons = 0;  // in the entry lines, when asked for: bounds a composite's parts
+    int lines = 0;
+    std::size_t lineBytes = 0;   // each line's length plus one: room for its names
+    std::size_t semicolons = 0;  // when asked for: bounds the parts of the composites
 };
 
 // The global information while the file is read: numbers in place, strings
@@ -323,12 +333,9 @@ private:
     int headerLine(string_view key, string_view rest);
     void setString(int index, string_view rest);
     int finishGlobals();
-    // Measures the lines up to the section's End line whose first word is
-    // one of the entry keys (any key of a character line when none are
-    // given); fails when the End line never comes.
-    int measure(string_view endKey, std::initializer_list<string_view> entryKeys, SectionSize& size,
-                bool countSemicolons = false) const;
-    static bool isEntry(string_view key, std::initializer_list<string_view> entryKeys);
+    // Measures the lines up to the section's End line; fails when it never
+    // comes.
+    int measure(string_view endKey, SectionSize& size, bool countSemicolons = false) const;
     int declaredCount(string_view rest) const;
     int charMetrics(string_view rest);
     // pool null: the line is checked, nothing is kept.
@@ -418,27 +425,18 @@ int Parser::finishGlobals() {
     return AfmOk;
 }
 
-bool Parser::isEntry(string_view key, std::initializer_list<string_view> entryKeys) {
-    if (entryKeys.size() == 0) return isCharKey(key);
-    for (string_view k : entryKeys) {
-        if (same(key, k)) return true;
-    }
-    return false;
-}
-
-int Parser::measure(string_view endKey, std::initializer_list<string_view> entryKeys, SectionSize& size,
-                    bool countSemicolons) const {
+int Parser::measure(string_view endKey, SectionSize& size, bool countSemicolons) const {
     size = SectionSize{};
     for (std::size_t i = m_pos + 1; i < m_lines.size(); ++i) {
         string_view line = m_lines[i];
-        string_view key = firstWord(line);
-        if (same(key, endKey)) return AfmOk;
-        if (isEntry(key, entryKeys)) {
-            if (size.entries == INT_MAX) return AfmParseError;
-            ++size.entries;
-            size.lineBytes += line.size() + 1;
-            if (countSemicolons) size.semicolons += static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
-        }
+        // Only a line that begins like the End key (or with white space)
+        // needs its first word taken.
+        if (!line.empty() && (line[0] == endKey[0] || isSpace(line[0])) && same(firstWord(line), endKey))
+            return AfmOk;
+        if (size.lines == INT_MAX) return AfmParseError;
+        ++size.lines;
+        size.lineBytes += line.size() + 1;
+        if (countSemicolons) size.semicolons += static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
     }
     return AfmEarlyEof;
 }
@@ -506,16 +504,16 @@ int Parser::charMetrics(string_view rest) {
     m_sawChars = true;
     int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndCharMetrics", {}, size);
+    if (rc == AfmOk) rc = measure("EndCharMetrics", size);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmMetrics) && size.entries > 0;
+    bool keep = wants(AfmMetrics) && size.lines > 0;
     if (wants(AfmWidths)) {
         m_info->cwi = static_cast<int*>(std::calloc(256, sizeof(int)));
         if (!m_info->cwi) return AfmNoMemory;
     }
     StringPool pool;
     if (keep) {
-        m_info->cmi = allocSection<CharMetricInfo>(static_cast<std::size_t>(size.entries), size.lineBytes, pool);
+        m_info->cmi = allocSection<CharMetricInfo>(static_cast<std::size_t>(size.lines), size.lineBytes, pool);
         if (!m_info->cmi) return AfmNoMemory;
     }
     for (++m_pos;; ++m_pos) {
@@ -530,6 +528,7 @@ int Parser::charMetrics(string_view rest) {
         if (m_info->cwi && cm.code >= 0 && cm.code < 256) m_info->cwi[cm.code] = cm.wx;
         if (rc != AfmOk) return rc;
     }
+    dropIfEmpty(m_info->cmi, m_info->numOfChars);
     return AfmOk;
 }
 
@@ -538,11 +537,11 @@ int Parser::trackKerning(string_view rest) {
     m_sawTracks = true;
     int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndTrackKern", {"TrackKern"}, size);
+    if (rc == AfmOk) rc = measure("EndTrackKern", size);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmTracks) && size.entries > 0;
+    bool keep = wants(AfmTracks) && size.lines > 0;
     if (keep) {
-        m_info->tkd = static_cast<TrackKernData*>(std::calloc(size.entries, sizeof(TrackKernData)));
+        m_info->tkd = static_cast<TrackKernData*>(std::calloc(size.lines, sizeof(TrackKernData)));
         if (!m_info->tkd) return AfmNoMemory;
     }
     for (++m_pos;; ++m_pos) {
@@ -557,6 +556,7 @@ int Parser::trackKerning(string_view rest) {
         if (!ok) return AfmParseError;
         if (keep) m_info->tkd[m_info->numOfTracks++] = t;
     }
+    dropIfEmpty(m_info->tkd, m_info->numOfTracks);
     return AfmOk;
 }
 
@@ -564,11 +564,11 @@ int Parser::trackKerning(string_view rest) {
 // the old ones are moved over with their names.
 int Parser::growPairs(const SectionSize& size, StringPool& pool) {
     int have = m_info->numOfPairs;
-    if (size.entries > INT_MAX - have) return AfmParseError;
+    if (size.lines > INT_MAX - have) return AfmParseError;
     std::size_t bytes = size.lineBytes;
     for (int i = 0; i < have; ++i)
         bytes += std::strlen(m_info->pkd[i].name1) + std::strlen(m_info->pkd[i].name2) + 2;
-    PairKernData* grown = allocSection<PairKernData>(static_cast<std::size_t>(have) + size.entries, bytes, pool);
+    PairKernData* grown = allocSection<PairKernData>(static_cast<std::size_t>(have) + size.lines, bytes, pool);
     if (!grown) return AfmNoMemory;
     for (int i = 0; i < have; ++i) {
         const PairKernData& p = m_info->pkd[i];
@@ -584,9 +584,9 @@ int Parser::growPairs(const SectionSize& size, StringPool& pool) {
 int Parser::kernPairs(string_view rest) {
     int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndKernPairs", {"KPX", "KP", "KPY"}, size);
+    if (rc == AfmOk) rc = measure("EndKernPairs", size);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmPairs) && size.entries > 0;
+    bool keep = wants(AfmPairs) && size.lines > 0;
     StringPool pool;
     if (keep && (rc = growPairs(size, pool)) != AfmOk) return rc;
     for (++m_pos;; ++m_pos) {
@@ -614,6 +614,7 @@ int Parser::kernPairs(string_view rest) {
         p = PairKernData{pool.copy(n1), pool.copy(n2), x, y};
         if (!p.name1 || !p.name2) return AfmNoMemory;
     }
+    dropIfEmpty(m_info->pkd, m_info->numOfPairs);
     return AfmOk;
 }
 
@@ -663,16 +664,16 @@ int Parser::composites(string_view rest) {
     m_sawComps = true;
     int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndComposites", {"CC"}, size, true);
+    if (rc == AfmOk) rc = measure("EndComposites", size, true);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmComposites) && size.entries > 0;
+    bool keep = wants(AfmComposites) && size.lines > 0;
     StringPool pool;
     CompCharPiece* pieces = nullptr;
     if (keep) {
         // The entries, then the parts (a part for each ";" at most), then
         // the names.
         static_assert(sizeof(CompCharData) % alignof(CompCharPiece) == 0);
-        std::size_t entries = static_cast<std::size_t>(size.entries);
+        std::size_t entries = static_cast<std::size_t>(size.lines);
         std::size_t partSlots = (size.semicolons * sizeof(CompCharPiece) + sizeof(CompCharData) - 1) /
                                 sizeof(CompCharData);
         if (size.semicolons > SIZE_MAX / sizeof(CompCharPiece) / 2 || partSlots > SIZE_MAX / 2 - entries)
@@ -690,6 +691,7 @@ int Parser::composites(string_view rest) {
         rc = compositeLine(m_lines[m_pos], cc, pieces, keep ? &pool : nullptr);
         if (rc != AfmOk) return rc;
     }
+    dropIfEmpty(m_info->ccd, m_info->numOfComps);
     return AfmOk;
 }
 
