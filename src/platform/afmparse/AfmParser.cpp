@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -25,10 +26,10 @@
 //
 // The whole input is read into one buffer and split into lines (views into
 // it) before anything is allocated for the result. Each section is measured
-// (its entries counted up to its End line, and the bytes of their lines,
-// which bound the names copied from them) before one block is allocated for
-// its array and names, so a declared count never decides how much memory is
-// taken, and a section that is not closed is a truncated file. The global
+// (its lines counted up to its End line, and their bytes, which bound the
+// names copied from them) before one block is allocated for its array and
+// names, so a declared count never decides how much memory is taken, and a
+// section that is not closed is a truncated file. The global
 // strings are gathered as views and copied into the GlobalFontInfo's block
 // at the end. Numbers are read with std::from_chars: the same in every
 // locale.
@@ -141,7 +142,8 @@ bool toDouble(string_view word, double& out) {
     if (*first == '+' && ++first != last && (*first == '+' || *first == '-')) return false;
     double v = 0;
     auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+    // Out of range, and (as strtod reports) too small to be held exactly.
+    if (ec != std::errc() || end != last || !std::isfinite(v) || (v != 0 && std::fabs(v) < DBL_MIN)) return false;
     out = v;
     return true;
 }
