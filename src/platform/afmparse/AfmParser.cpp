@@ -174,6 +174,30 @@ bool toDouble(string_view word, double& out) {
     return true;
 }
 
+// toInt(nextWord(s), out) in one pass over the usual plain integer.
+[[gnu::always_inline]] inline bool readInt(string_view& s, int& out) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end && isSpace(*p)) ++p;
+    const char* word = p;
+    bool negative = p != end && *p == '-';
+    p += negative;
+    const char* digits = p;
+    unsigned v = 0;
+    for (; p != end && p - digits < 9; ++p) {
+        unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        v = v * 10 + digit;
+    }
+    if (p != digits && (p == end || isSpace(*p))) {
+        out = negative ? -static_cast<int>(v) : static_cast<int>(v);
+        s = string_view(p, static_cast<std::size_t>(end - p));
+        return true;
+    }
+    s = string_view(word, static_cast<std::size_t>(end - word));
+    return toInt(nextWord(s), out);
+}
+
 bool toFloat(string_view word, float& out) {
     double v = 0;
     if (!toDouble(word, v) || std::fabs(v) > 3.0e38) return false;
@@ -391,8 +415,8 @@ int Parser::headerLine(string_view key, string_view rest) {
     }
     if (same(key, "FontBBox")) {
         BBox& b = g->fontBBox;
-        bool ok = toInt(nextWord(rest), b.llx) && toInt(nextWord(rest), b.lly) &&
-                  toInt(nextWord(rest), b.urx) && toInt(nextWord(rest), b.ury);
+        bool ok = readInt(rest, b.llx) && readInt(rest, b.lly) &&
+                  readInt(rest, b.urx) && readInt(rest, b.ury);
         return ok ? AfmOk : AfmParseError;
     }
     struct IntKey { string_view key; int GlobalFontInfo::*field; };
@@ -406,7 +430,7 @@ int Parser::headerLine(string_view key, string_view rest) {
         {"CharWidth", &GlobalFontInfo::charWidth},  // "CharWidth x y": x is kept
     };
     for (const IntKey& k : intKeys) {
-        if (same(key, k.key)) return toInt(nextWord(rest), g->*k.field) ? AfmOk : AfmParseError;
+        if (same(key, k.key)) return readInt(rest, g->*k.field) ? AfmOk : AfmParseError;
     }
     return AfmOk;  // a key this record has no place for
 }
@@ -461,8 +485,8 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
         if (key.empty()) continue;
         bool ok = true;
         int ignored = 0;
-        if (same(key, "C")) ok = toInt(nextWord(field), cm.code);
-        else if (same(key, "WX")) ok = toInt(nextWord(field), cm.wx);
+        if (same(key, "C")) ok = readInt(field, cm.code);
+        else if (same(key, "WX")) ok = readInt(field, cm.wx);
         else if (same(key, "N")) {
             string_view name = nextWord(field);
             if (name.empty()) return AfmParseError;
@@ -472,8 +496,8 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
             }
         } else if (same(key, "B")) {
             BBox& b = cm.charBBox;
-            ok = toInt(nextWord(field), b.llx) && toInt(nextWord(field), b.lly) &&
-                 toInt(nextWord(field), b.urx) && toInt(nextWord(field), b.ury);
+            ok = readInt(field, b.llx) && readInt(field, b.lly) &&
+                 readInt(field, b.urx) && readInt(field, b.ury);
         } else if (same(key, "L")) {
             string_view succ = nextWord(field);
             string_view lig = nextWord(field);
@@ -489,13 +513,13 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
             if (!l->succ || !l->lig) return AfmNoMemory;
         }
         else if (same(key, "CH")) ok = toHexCode(nextWord(field), cm.code);
-        else if (same(key, "W0X")) ok = toInt(nextWord(field), cm.w0x);
-        else if (same(key, "WY") || same(key, "W0Y")) ok = toInt(nextWord(field), cm.wy);
-        else if (same(key, "W")) ok = toInt(nextWord(field), cm.wx) && toInt(nextWord(field), cm.wy);
-        else if (same(key, "W0")) ok = toInt(nextWord(field), cm.w0x) && toInt(nextWord(field), cm.wy);
-        else if (same(key, "W1X") || same(key, "W1Y")) ok = toInt(nextWord(field), ignored);
+        else if (same(key, "W0X")) ok = readInt(field, cm.w0x);
+        else if (same(key, "WY") || same(key, "W0Y")) ok = readInt(field, cm.wy);
+        else if (same(key, "W")) ok = readInt(field, cm.wx) && readInt(field, cm.wy);
+        else if (same(key, "W0")) ok = readInt(field, cm.w0x) && readInt(field, cm.wy);
+        else if (same(key, "W1X") || same(key, "W1Y")) ok = readInt(field, ignored);
         else if (same(key, "W1") || same(key, "VV"))
-            ok = toInt(nextWord(field), ignored) && toInt(nextWord(field), ignored);
+            ok = readInt(field, ignored) && readInt(field, ignored);
         if (!ok) return AfmParseError;
     }
     return AfmOk;
@@ -552,7 +576,7 @@ int Parser::trackKerning(string_view rest) {
         if (same(key, "EndTrackKern")) break;
         if (!same(key, "TrackKern")) continue;
         TrackKernData t{};
-        bool ok = toInt(nextWord(line), t.degree) && toFloat(nextWord(line), t.minPtSize) &&
+        bool ok = readInt(line, t.degree) && toFloat(nextWord(line), t.minPtSize) &&
                   toFloat(nextWord(line), t.minKernAmt) && toFloat(nextWord(line), t.maxPtSize) &&
                   toFloat(nextWord(line), t.maxKernAmt);
         if (!ok) return AfmParseError;
@@ -604,12 +628,12 @@ int Parser::kernPairs(string_view rest) {
         if (kpx) {
             // A y amount after the x amount is read too: the writer of this
             // library puts one there when it is not 0.
-            ok = ok && toInt(nextWord(line), x);
+            ok = ok && readInt(line, x);
             string_view extra = nextWord(line);
             if (!extra.empty()) ok = ok && toInt(extra, y);
         }
-        else if (same(key, "KPY")) ok = ok && toInt(nextWord(line), y);
-        else ok = ok && toInt(nextWord(line), x) && toInt(nextWord(line), y);
+        else if (same(key, "KPY")) ok = ok && readInt(line, y);
+        else ok = ok && readInt(line, x) && readInt(line, y);
         if (!ok) return AfmParseError;
         if (!keep) continue;
         PairKernData& p = m_info->pkd[m_info->numOfPairs++];
@@ -628,7 +652,7 @@ int Parser::compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pi
     nextWord(head);  // "CC"
     string_view name = nextWord(head);
     int parts = 0;
-    if (name.empty() || !toInt(nextWord(head), parts) || parts < 0) return AfmParseError;
+    if (name.empty() || !readInt(head, parts) || parts < 0) return AfmParseError;
     // Every part needs a ";"-terminated field of its own.
     std::size_t fields = 0;
     for (string_view left = line; !left.empty();) {
@@ -650,7 +674,7 @@ int Parser::compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pi
         if (!same(key, "PCC")) return AfmParseError;
         string_view part = nextWord(field);
         int dx = 0, dy = 0;
-        if (part.empty() || !toInt(nextWord(field), dx) || !toInt(nextWord(field), dy))
+        if (part.empty() || !readInt(field, dx) || !readInt(field, dy))
             return AfmParseError;
         ++done;
         if (!pool) continue;
