@@ -49,10 +49,27 @@ public:
         m_buf[m_len++] = c;
         return *this;
     }
-    // "%i"
+    // "%i". Metrics are mostly below 1000: those digits directly.
     TextOut& operator<<(int v) {
         if (room() < MaxNumber) flush();
-        m_len = static_cast<std::size_t>(std::to_chars(m_buf + m_len, m_buf + sizeof m_buf, v).ptr - m_buf);
+        char* to = m_buf + m_len;
+        unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+        if (v < 0) *to++ = '-';
+        if (u < 10) {
+            *to++ = static_cast<char>('0' + u);
+        } else if (u < 100) {
+            to[0] = static_cast<char>('0' + u / 10);
+            to[1] = static_cast<char>('0' + u % 10);
+            to += 2;
+        } else if (u < 1000) {
+            to[0] = static_cast<char>('0' + u / 100);
+            to[1] = static_cast<char>('0' + u / 10 % 10);
+            to[2] = static_cast<char>('0' + u % 10);
+            to += 3;
+        } else {
+            to = std::to_chars(to, m_buf + sizeof m_buf, u).ptr;
+        }
+        m_len = static_cast<std::size_t>(to - m_buf);
         return *this;
     }
     // A space and "%g" (general) or "%f" (fixed): six digits of precision,
