@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // The records an AFM file is parsed into. Every string is NUL-terminated and
-// every string and array is allocated with malloc, so that whoever owns a
-// record frees it with free (the release functions of the afm module do it
-// field by field). Absent strings are null; absent numbers are 0.
+// every block is allocated with malloc, so that whoever owns a record frees
+// it with free (the release functions of the afm module do it field by
+// field). Absent strings are null; absent numbers are 0.
 //
 // The parser allocates once per section: the strings of the global
 // information live in the GlobalFontInfo's own block, the names of a
