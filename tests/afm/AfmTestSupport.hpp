@@ -69,6 +69,23 @@ inline std::vector<std::string> installedAfmFiles() {
     return files;
 }
 
+// The other real AFM files Debian installs, where their packages are:
+// TeX Gyre (tex-gyre, with fractional widths and many kerning pairs) and
+// the two of groff's PostScript device (groff-base).
+inline std::vector<std::string> otherInstalledAfmFiles() {
+    std::vector<std::string> files;
+    const std::string gyre = "/usr/share/texmf/fonts/afm/public/tex-gyre";
+    for (const std::string& n : listDir(gyre)) {
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".afm") == 0) files.push_back(gyre + "/" + n);
+    }
+    const std::string groff = "/usr/share/groff/current/font/devps";
+    for (const char* n : {"/freeeuro.afm", "/generate/symbolsl.afm"}) {
+        if (exists(groff + n)) files.push_back(groff + n);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // A private directory for a test, and an environment variable set for the
 // length of a scope.
 using testfiles::ScopedEnv;

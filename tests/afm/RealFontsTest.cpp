@@ -72,11 +72,12 @@ void expectSameRecords(const XpFontInfo& a, const XpFontInfo& b, const std::stri
 TEST(RealFonts, EveryInstalledAfmFileSurvivesWritingAndReading) {
     std::vector<std::string> files = installedAfmFiles();
     ASSERT_EQ(files.size(), 35u) << "fonts-urw-base35 is expected in " << UrwDir;
+    for (const std::string& other : otherInstalledAfmFiles()) files.push_back(other);
     for (const std::string& file : files) {
         int rc = -1;
         FontInfoPtr original = parsePath(file, rc);
         ASSERT_EQ(rc, AfmOk) << file;
-        ASSERT_GT(original->numOfChars, 100) << file;
+        ASSERT_GT(original->numOfChars, 10) << file;  // groff's euro font has 16
         std::string written = capture([&](std::FILE* f) { kestrel::printFontInfo(original.get(), f); });
         FontInfoPtr reread = parseText(written, rc);
         ASSERT_EQ(rc, AfmOk) << file;
