@@ -1,6 +1,7 @@
 #include "platform/printer/PPDLexer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 
@@ -9,41 +10,43 @@ namespace ppd {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// The end of the line starting at pos: the first CR or LF, or the end of
-// buf. The search for LF is done in growing windows, so that a file with
-// CR-only line ends (old Mac files), which has no LF at all, is not searched
-// to its end for every line.
-std::size_t lineEnd(std::string_view buf, std::size_t pos) {
-    const char* base = buf.data();
-    std::size_t window = 256;
-    for (std::size_t from = pos; from < buf.size(); from += window, window *= 2) {
-        std::size_t n = std::min(window, buf.size() - from);
-        const void* lf = std::memchr(base + from, '\n', n);
-        std::size_t end = lf ? static_cast<const char*>(lf) - base : from + n;
-        const void* cr = std::memchr(base + from, '\r', end - from);
-        if (cr)
-            return static_cast<const char*>(cr) - base;
-        if (lf)
-            return end;
+// The first CR or LF at or after p, or e. Eight bytes at a time: lines
+// between quoted values are mostly comments and short statements, and a
+// file with CR-only line ends (old Mac files) costs what any other does.
+const char* lineEnd(const char* p, const char* e) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; e - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        std::uint64_t lf = w ^ (kOnes * '\n');
+        std::uint64_t cr = w ^ (kOnes * '\r');
+        // A byte of lf or cr is zero where w holds that byte.
+        if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh)
+            break;
     }
-    return buf.size();
+    while (p < e && !isLineEnd(*p))
+        ++p;
+    return p;
 }
 
-std::size_t nextLine(std::string_view buf, std::size_t end) {
-    if (end < buf.size() && buf[end] == '\r')
-        ++end;
-    if (end < buf.size() && buf[end] == '\n')
-        ++end;
-    return end;
+// The start of the line after the line end at p: CR, LF or CR LF.
+const char* nextLine(const char* p, const char* e) {
+    if (p < e && *p == '\r')
+        ++p;
+    if (p < e && *p == '\n')
+        ++p;
+    return p;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
+std::string_view trimmed(const char* s, const char* e) {
+    while (s < e && isBlank(*s))
+        ++s;
+    while (e > s && isBlank(e[-1]))
+        --e;
+    return {s, static_cast<std::size_t>(e - s)};
 }
 
 int hexDigit(char c) {
@@ -119,31 +122,6 @@ bool convertIconv(std::string_view text, const char* from, std::string& out) {
     return true;
 }
 
-// Reads the head of the statement line [start, end): keyword, option and
-// translation into st. Answers the position of the value's first byte, or
-// npos when the line is no statement (a comment, "*End", no colon).
-std::size_t readHead(std::string_view buf, std::size_t start, std::size_t end, Statement& st) {
-    if (buf[start] != '*' || end - start < 2 || buf[start + 1] == '%')
-        return std::string_view::npos;
-    std::string_view line = buf.substr(start + 1, end - start - 1);
-    std::size_t k = 0;
-    while (k < line.size() && !isBlank(line[k]) && line[k] != ':')
-        ++k;
-    std::string_view keyword = line.substr(0, k);
-    std::size_t colon = line.find(':', k);
-    if (keyword.empty() || keyword == "End" || colon == std::string_view::npos)
-        return std::string_view::npos;
-    std::string_view optionText = trim(line.substr(k, colon - k));
-    std::size_t slash = optionText.find('/');
-    st.keyword = keyword;
-    st.option = trim(optionText.substr(0, slash));
-    st.translation = slash == std::string_view::npos ? std::string_view() : trim(optionText.substr(slash + 1));
-    std::size_t v = start + 1 + colon + 1;
-    while (v < end && isBlank(buf[v]))
-        ++v;
-    return v;
-}
-
 }  // namespace
 
 bool hasControlByte(std::string_view text) {
@@ -156,44 +134,90 @@ bool hasControlByte(std::string_view text) {
 }
 
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof) {
-    while (pos < buf.size()) {
-        std::size_t start = pos;
-        std::size_t end = lineEnd(buf, start);
-        std::size_t v = readHead(buf, start, end, st);
-        if (end == buf.size() && !atEof) {
-            // The line may go on: tell what is known so far.
-            st.quoted = false;
-            if (v == std::string_view::npos)
-                st = Statement();
-            else if ((st.quoted = v < end && buf[v] == '"'))
-                st.value = buf.substr(v + 1);
-            else
-                st.value = buf.substr(v);
-            return LexResult::Incomplete;
-        }
-        if (v == std::string_view::npos) {
-            pos = nextLine(buf, end);
-            continue;
-        }
-        if (v < end && buf[v] == '"') {
-            st.quoted = true;
-            std::size_t close = buf.find('"', v + 1);
-            if (close == std::string_view::npos) {
-                st.value = buf.substr(v + 1);
-                if (!atEof)
-                    return LexResult::Incomplete;  // st holds the value so far
-                pos = buf.size();
+    // One pass over each line: the head byte by byte, a quoted value by one
+    // search for its closing quote, anything else up to its line end.
+    const char* const b = buf.data();
+    const char* const e = b + buf.size();
+    const char* p = b + pos;
+    while (p < e) {
+        const char* const start = p;
+        // The head: '*', the keyword (up to a blank or the colon), then the
+        // option text up to the colon, its first '/' starting the
+        // translation. A line that has no such head is skipped.
+        const char* end = nullptr;  // the line end, once it is known
+        const char* v = nullptr;    // the value's first byte, for a statement
+        if (*p == '*' && p + 1 < e && p[1] != '%') {
+            const char* k = ++p;
+            while (p < e && !isBlank(*p) && *p != ':' && !isLineEnd(*p))
+                ++p;
+            std::string_view keyword(k, static_cast<std::size_t>(p - k));
+            const char* optionStart = p;
+            const char* slash = nullptr;
+            while (p < e && *p != ':' && !isLineEnd(*p)) {
+                if (*p == '/' && !slash)
+                    slash = p;
+                ++p;
+            }
+            if (p < e && *p == ':' && !keyword.empty() && keyword != "End") {
+                st.keyword = keyword;
+                st.option = trimmed(optionStart, slash ? slash : p);
+                st.translation = slash ? trimmed(slash + 1, p) : std::string_view();
+                v = p + 1;
+                while (v < e && isBlank(*v))
+                    ++v;
+                if (v < e && *v == '"') {
+                    // A quoted value may run over many lines; its line
+                    // end is needed only when nothing may follow the buffer.
+                    if (!atEof)
+                        end = lineEnd(v, e);
+                } else {
+                    end = lineEnd(v, e);
+                }
             } else {
-                st.value = buf.substr(v + 1, close - v - 1);
-                pos = nextLine(buf, lineEnd(buf, close));
+                end = lineEnd(p, e);
             }
         } else {
-            st.value = trim(buf.substr(v, end - v));
-            st.quoted = false;
-            pos = nextLine(buf, end);
+            end = lineEnd(p, e);
         }
+        if (end == e && !atEof) {
+            // The line may go on: tell what is known so far.
+            pos = static_cast<std::size_t>(start - b);
+            st.quoted = false;
+            if (!v)
+                st = Statement();
+            else if ((st.quoted = v < e && *v == '"'))
+                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
+            else
+                st.value = std::string_view(v, static_cast<std::size_t>(e - v));
+            return LexResult::Incomplete;
+        }
+        if (!v) {
+            p = nextLine(end, e);
+            continue;
+        }
+        if (v < e && *v == '"') {
+            st.quoted = true;
+            const char* close = static_cast<const char*>(std::memchr(v + 1, '"', static_cast<std::size_t>(e - v - 1)));
+            if (!close) {
+                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
+                if (!atEof) {
+                    pos = static_cast<std::size_t>(start - b);
+                    return LexResult::Incomplete;  // st holds the value so far
+                }
+                p = e;
+            } else {
+                st.value = std::string_view(v + 1, static_cast<std::size_t>(close - v - 1));
+                p = nextLine(lineEnd(close, e), e);
+            }
+        } else {
+            st.value = trimmed(v, end);
+            st.quoted = false;
+            p = nextLine(end, e);
+        }
+        pos = static_cast<std::size_t>(p - b);
         return LexResult::Statement;
     }
+    pos = buf.size();
     return LexResult::End;
 }
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -37,6 +37,14 @@ int readNumbers(std::string_view text, double* out, int n) {
 
 int toPoints(double v) { return static_cast<int>(std::lround(v)); }
 
+// Text that needs no decoding: no hex substring, no 8-bit byte.
+bool isPlain(std::string_view text) {
+    for (char c : text)
+        if (c == '<' || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -51,64 +59,10 @@ const PPDValue* PPDKey::getValue(int n) const {
 const PPDValue* PPDKey::getValue(const String& option) const { return findValue(option.view()); }
 
 const PPDValue* PPDKey::findValue(std::string_view option) const {
-    if (!m_aIndex.empty()) {
-        auto it = std::lower_bound(m_aIndex.begin(), m_aIndex.end(), option,
-                                   [](const IndexEntry& e, std::string_view o) { return e.first < o; });
-        return it != m_aIndex.end() && it->first == option ? &m_aValues[it->second] : nullptr;
-    }
-    for (const PPDValue& v : m_aValues)
-        if (v.m_aOption.view() == option)
-            return &v;
-    return nullptr;
-}
-
-void PPDKey::buildIndex() {
-    // A repeated option keyword keeps its first definition; repeated main
-    // keywords without options ("*cupsFilter") all stay.
-    constexpr std::size_t kLinear = 12;
-    if (m_aValues.size() <= 1)
-        return;
-    if (m_aValues.size() <= kLinear) {
-        for (std::size_t i = 1; i < m_aValues.size();) {
-            bool dup = false;
-            if (!m_aValues[i].m_aOption.IsEmpty())
-                for (std::size_t j = 0; j < i && !dup; ++j)
-                    dup = m_aValues[j].m_aOption == m_aValues[i].m_aOption;
-            if (dup)
-                m_aValues.erase(m_aValues.begin() + static_cast<std::ptrdiff_t>(i));
-            else
-                ++i;
-        }
-        return;
-    }
-    // Larger keys get a sorted index (option, position); equal options sort
-    // by position, so the first of them is the one kept.
-    auto build = [this] {
-        m_aIndex.clear();
-        m_aIndex.reserve(m_aValues.size());
-        for (std::size_t i = 0; i < m_aValues.size(); ++i)
-            m_aIndex.emplace_back(m_aValues[i].m_aOption.view(), static_cast<std::uint32_t>(i));
-        std::sort(m_aIndex.begin(), m_aIndex.end());
-    };
-    build();
-    std::vector<bool> drop(m_aValues.size(), false);
-    bool dropped = false;
-    for (std::size_t i = 1; i < m_aIndex.size(); ++i)
-        if (!m_aIndex[i].first.empty() && m_aIndex[i].first == m_aIndex[i - 1].first) {
-            drop[m_aIndex[i].second] = true;
-            dropped = true;
-        }
-    if (dropped) {
-        std::vector<PPDValue> kept;
-        kept.reserve(m_aValues.size());
-        for (std::size_t i = 0; i < m_aValues.size(); ++i)
-            if (!drop[i])
-                kept.push_back(std::move(m_aValues[i]));
-        m_aValues = std::move(kept);
-        // The views pointed into the old strings: index the kept ones.
-        build();
-    }
-    // From here on the values stay put, and so do the views into them.
+    if (!m_pParser)
+        return nullptr;
+    std::uint32_t at = m_pParser->m_aIndex.find(m_nScope, option, ppd::hashName(option));
+    return at == ppd::NameIndex::kNone ? nullptr : &m_aValues[at];
 }
 
 // ---------------------------------------------------------------------------
@@ -133,13 +87,15 @@ private:
     static const HandlerEntry kHandlers[];
     static Handler handlerFor(std::string_view keyword);
 
-    // Views into m_aFiles, which keeps every file read until finish.
+    // Views into the parser's text.
     struct RawDefault {
         std::string_view key;
         std::string_view option;
     };
 
     void readFile(ppd::SourceFile& file, const std::string& path, int depth);
+    // A copy of text in the parser's arena.
+    std::string_view keep(std::string_view text);
 
     // Statement handlers, chosen by keyword through kHandlers.
     void onChoice(const ppd::Statement& st);
@@ -163,7 +119,11 @@ private:
 
     PPDParser& m_rParser;
     ppd::SourceSet m_aSources;
-    std::deque<std::unique_ptr<char[]>> m_aFiles;
+    // The free part of the arena's last block.
+    char* m_pArena = nullptr;
+    std::size_t m_nArenaLeft = 0;
+    // Some value's translation has hex substrings or 8-bit bytes.
+    bool m_bFixValues = false;
     std::vector<std::string_view> m_aConstraints;
     std::vector<RawDefault> m_aDefaults;
     std::string m_aEncoding;
@@ -234,7 +194,7 @@ bool PPDReader::readFirst(const std::string& path, std::string& whyNot) {
 }
 
 void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int depth) {
-    std::unique_ptr<char[]>& buffer = m_aFiles.emplace_back();
+    std::unique_ptr<char[]>& buffer = m_rParser.m_aText.emplace_back();
     std::size_t size = file.readAll(buffer);
     std::string_view data(buffer.get(), size);
     const std::string* outerPath = m_pPath;
@@ -262,12 +222,19 @@ void PPDReader::onChoice(const ppd::Statement& st) {
     // An option's choices are the lines of its *OpenUI block.
     if (key->m_bUIKey && key != m_pOpenKey)
         return;
-    // Repeated option keywords are dropped in finish.
+    // A repeated option keyword keeps its first definition; repeated main
+    // keywords without options ("*cupsFilter") all stay, the first of them
+    // being the one that the empty option finds.
+    auto at = static_cast<std::uint32_t>(key->m_aValues.size());
+    if (m_rParser.m_aIndex.insert(key->m_nScope, st.option, ppd::hashName(st.option), at) != ppd::NameIndex::kNone &&
+        !st.option.empty())
+        return;
     PPDValue& value = key->m_aValues.emplace_back();
-    value.m_aOption = String(st.option);
-    if (!st.translation.empty())
-        value.m_aTranslation = String(std::string(st.translation));
-    value.m_aCode = String(st.value);
+    value.m_vOption = st.option;
+    value.m_vTranslation = st.translation;
+    value.m_vCode = st.value;
+    if (!m_bFixValues)
+        m_bFixValues = !isPlain(st.translation);
 }
 
 void PPDReader::onOpenUI(const ppd::Statement& st) {
@@ -277,9 +244,12 @@ void PPDReader::onOpenUI(const ppd::Statement& st) {
     if (name.empty())
         return;
     PPDKey* key = m_rParser.getOrCreateKey(name);
-    // Lines of its keyword before its block were no choices.
-    if (!key->m_bUIKey)
+    // Lines of its keyword before its block were no choices: they go, and
+    // so do their entries in the index (the key's values get a new scope).
+    if (!key->m_bUIKey && !key->m_aValues.empty()) {
         key->m_aValues.clear();
+        key->m_nScope = ++m_rParser.m_nScopes;
+    }
     key->m_bUIKey = true;
     m_pOpenKey = key;
     if (!st.translation.empty())
@@ -356,29 +326,38 @@ void PPDReader::finish() {
         m_rParser.m_aWarnings.push_back(String(cut));
 }
 
+std::string_view PPDReader::keep(std::string_view text) {
+    constexpr std::size_t kBlock = 16384;
+    if (text.size() > m_nArenaLeft) {
+        std::size_t size = std::max(kBlock, text.size());
+        m_pArena = m_rParser.m_aText.emplace_back(new char[size]).get();
+        m_nArenaLeft = size;
+    }
+    char* at = m_pArena;
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    m_pArena += text.size();
+    m_nArenaLeft -= text.size();
+    return {at, text.size()};
+}
+
 void PPDReader::fixTranslations() {
     // Hex substrings, then the file's encoding to UTF-8.
-    auto fix = [this](String& s) {
-        std::string_view v = s.view();
-        bool plain = std::none_of(v.begin(), v.end(),
-                                  [](char c) { return c == '<' || static_cast<unsigned char>(c) >= 0x80; });
-        if (!plain)
-            s = String(ppd::toUtf8(ppd::decodeHex(v), m_aEncoding));
-    };
     for (auto& key : m_rParser.m_aKeys) {
-        fix(key->m_aTranslation);
-        for (PPDValue& v : key->m_aValues)
-            fix(v.m_aTranslation);
-        key->buildIndex();
+        if (!isPlain(key->m_aTranslation.view()))
+            key->m_aTranslation = String(ppd::toUtf8(ppd::decodeHex(key->m_aTranslation.view()), m_aEncoding));
+        if (m_bFixValues)
+            for (PPDValue& v : key->m_aValues)
+                if (!isPlain(v.m_vTranslation))
+                    v.m_vTranslation = keep(ppd::toUtf8(ppd::decodeHex(v.m_vTranslation), m_aEncoding));
     }
 }
 
 void PPDReader::resolveDefaults() {
     for (const RawDefault& d : m_aDefaults) {
-        auto it = m_rParser.m_aKeyMap.find(d.key);
-        if (it == m_rParser.m_aKeyMap.end())
+        PPDKey* key = m_rParser.findKey(d.key);
+        if (!key)
             continue;
-        PPDKey* key = it->second;
         // The first *Default line of a key counts.
         if (key->m_bDefaultSeen)
             continue;
@@ -419,10 +398,8 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
             return false;
         std::string_view name = words[w++].substr(1);
         const PPDKey*& key = m_aConstraintKeys[side];
-        if (!key || key->m_aName.view() != name) {
-            auto it = m_rParser.m_aKeyMap.find(name);
-            key = it == m_rParser.m_aKeyMap.end() ? nullptr : it->second;
-        }
+        if (!key || key->m_aName.view() != name)
+            key = m_rParser.findKey(name);
         if (!key)
             return false;  // names a key the file lacks: can never apply
         const PPDValue* option = nullptr;
@@ -449,16 +426,25 @@ void PPDReader::findPaperKeys() {
 PPDParser::~PPDParser() = default;
 
 PPDKey* PPDParser::getOrCreateKey(std::string_view name) {
-    auto it = m_aKeyMap.find(name);
-    if (it != m_aKeyMap.end())
-        return it->second;
+    // The name is interned as the key's own, which the index views.
+    std::uint32_t hash = ppd::hashName(name);
+    std::uint32_t at = m_aIndex.find(0, name, hash);
+    if (at != ppd::NameIndex::kNone)
+        return m_aKeys[at].get();
     auto key = std::make_unique<PPDKey>();
     key->m_aName = String(name);
     key->m_nIndex = static_cast<int>(m_aKeys.size());
+    key->m_pParser = this;
+    key->m_nScope = ++m_nScopes;
     PPDKey* raw = key.get();
     m_aKeys.push_back(std::move(key));
-    m_aKeyMap.emplace(raw->m_aName.view(), raw);
+    m_aIndex.insert(0, raw->m_aName.view(), hash, static_cast<std::uint32_t>(raw->m_nIndex));
     return raw;
+}
+
+PPDKey* PPDParser::findKey(std::string_view name) const {
+    std::uint32_t at = m_aIndex.find(0, name, ppd::hashName(name));
+    return at == ppd::NameIndex::kNone ? nullptr : m_aKeys[at].get();
 }
 
 std::unique_ptr<PPDParser> PPDParser::parseFile(const String& path, String* whyNot) {
@@ -608,10 +594,7 @@ const PPDParser* PPDParser::getParser(const String& name, String* whyNot) {
     return result;
 }
 
-const PPDKey* PPDParser::getKey(const String& name) const {
-    auto it = m_aKeyMap.find(name.view());
-    return it == m_aKeyMap.end() ? nullptr : it->second;
-}
+const PPDKey* PPDParser::getKey(const String& name) const { return findKey(name.view()); }
 
 const PPDKey* PPDParser::getKey(int n) const {
     if (n < 0 || n >= static_cast<int>(m_aKeys.size()))
@@ -629,7 +612,7 @@ bool PPDParser::getPaperDimension(const String& paper, int& width, int& height) 
         return false;
     const PPDValue* v = m_pPaperDimension->getValue(paper);
     double d[2];
-    if (!v || readNumbers(v->getCode().view(), d, 2) != 2)
+    if (!v || readNumbers(v->m_vCode, d, 2) != 2)
         return false;
     width = toPoints(d[0]);
     height = toPoints(d[1]);
@@ -662,7 +645,7 @@ String PPDParser::matchPaper(int width, int height) const {
         int h = pass == 0 ? height : width;
         for (const PPDValue& v : m_pPaperDimension->m_aValues) {
             double d[2];
-            if (readNumbers(v.getCode().view(), d, 2) != 2)
+            if (readNumbers(v.m_vCode, d, 2) != 2)
                 continue;
             int dw = std::abs(toPoints(d[0]) - w);
             int dh = std::abs(toPoints(d[1]) - h);
@@ -683,7 +666,7 @@ bool PPDParser::getMargins(const String& paper, int& left, int& right, int& top,
     const PPDValue* dim = m_pPaperDimension->getValue(paper);
     const PPDValue* area = m_pImageableArea->getValue(paper);
     double d[2], a[4];
-    if (!dim || !area || readNumbers(dim->getCode().view(), d, 2) != 2 || readNumbers(area->getCode().view(), a, 4) != 4)
+    if (!dim || !area || readNumbers(dim->m_vCode, d, 2) != 2 || readNumbers(area->m_vCode, a, 4) != 4)
         return false;
     // ImageableArea is llx lly urx ury; an area that reaches past the paper
     // edge gives a margin of 0.
