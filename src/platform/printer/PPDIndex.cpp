@@ -19,7 +19,8 @@ std::uint32_t hashName(std::string_view text) {
     }
     if (n > 0) {
         std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        for (std::size_t i = 0; i < n; ++i)
+            w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
         mix(w);
     }
     return static_cast<std::uint32_t>(h ^ (h >> 32));

@@ -1,6 +1,7 @@
 #include "platform/printer/PPDLexer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
@@ -11,6 +12,17 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Where the scans of a statement's head stop: the keyword at a blank, the
+// colon or the line end; the option text at the colon or the line end.
+enum : unsigned char { kEndsKeyword = 1, kEndsOption = 2 };
+constexpr auto kStops = [] {
+    std::array<unsigned char, 256> t{};
+    t[' '] = t['\t'] = kEndsKeyword;
+    t[':'] = t['\n'] = t['\r'] = kEndsKeyword | kEndsOption;
+    return t;
+}();
+unsigned char stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
 
 // The first CR or LF at or after p, or e. Eight bytes at a time: lines
 // between quoted values are mostly comments and short statements, and a
@@ -148,16 +160,14 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
         const char* v = nullptr;    // the value's first byte, for a statement
         if (*p == '*' && p + 1 < e && p[1] != '%') {
             const char* k = ++p;
-            while (p < e && !isBlank(*p) && *p != ':' && !isLineEnd(*p))
+            while (p < e && !(stops(*p) & kEndsKeyword))
                 ++p;
             std::string_view keyword(k, static_cast<std::size_t>(p - k));
             const char* optionStart = p;
             const char* slash = nullptr;
-            while (p < e && *p != ':' && !isLineEnd(*p)) {
+            for (; p < e && !(stops(*p) & kEndsOption); ++p)
                 if (*p == '/' && !slash)
                     slash = p;
-                ++p;
-            }
             if (p < e && *p == ':' && !keyword.empty() && keyword != "End") {
                 st.keyword = keyword;
                 st.option = trimmed(optionStart, slash ? slash : p);

@@ -48,6 +48,15 @@ bool isPlain(std::string_view text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// PPDValue
+
+const PPDValue::Strings& PPDValue::made() const {
+    if (!m_pMade)
+        m_pMade.reset(new Strings{String(m_vOption), String(m_vTranslation), String(m_vCode)});
+    return *m_pMade;
+}
+
+// ---------------------------------------------------------------------------
 // PPDKey
 
 const PPDValue* PPDKey::getValue(int n) const {
@@ -88,6 +97,11 @@ private:
     static Handler handlerFor(std::string_view keyword);
 
     // Views into the parser's text.
+    struct RawValue {
+        PPDKey* key;
+        std::uint32_t scope;  // the key's scope when it was read
+        std::string_view option, translation, code;
+    };
     struct RawDefault {
         std::string_view key;
         std::string_view option;
@@ -110,6 +124,7 @@ private:
     void onPrinterName(const ppd::Statement& st);
 
     // Finishing steps, in this order.
+    void placeValues();
     void fixTranslations();
     void resolveDefaults();
     void resolveConstraints();
@@ -124,6 +139,7 @@ private:
     std::size_t m_nArenaLeft = 0;
     // Some value's translation has hex substrings or 8-bit bytes.
     bool m_bFixValues = false;
+    std::vector<RawValue> m_aValues;
     std::vector<std::string_view> m_aConstraints;
     std::vector<RawDefault> m_aDefaults;
     std::string m_aEncoding;
@@ -134,8 +150,12 @@ private:
     PPDKey* m_pLastKey = nullptr;
     // The key whose *OpenUI block is open, or null.
     PPDKey* m_pOpenKey = nullptr;
-    // Constraint lines come in runs over the same keys.
-    const PPDKey* m_aConstraintKeys[2] = {nullptr, nullptr};
+    // The sides of the last constraint resolved.
+    struct Side {
+        const PPDKey* key = nullptr;
+        const PPDValue* option = nullptr;
+    };
+    Side m_aLastSides[2];
 };
 
 // Keywords with a handler of their own, sorted; every other keyword is a
@@ -197,6 +217,10 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     std::unique_ptr<char[]>& buffer = m_rParser.m_aText.emplace_back();
     std::size_t size = file.readAll(buffer);
     std::string_view data(buffer.get(), size);
+    // About one key or value for every 128 bytes of a file: room for them
+    // from the start, instead of growing the index step by step.
+    if (depth == 0)
+        m_rParser.m_aIndex.reserve(size / 128);
     const std::string* outerPath = m_pPath;
     int outerDepth = m_nDepth;
     m_pPath = &path;
@@ -225,14 +249,12 @@ void PPDReader::onChoice(const ppd::Statement& st) {
     // A repeated option keyword keeps its first definition; repeated main
     // keywords without options ("*cupsFilter") all stay, the first of them
     // being the one that the empty option finds.
-    auto at = static_cast<std::uint32_t>(key->m_aValues.size());
-    if (m_rParser.m_aIndex.insert(key->m_nScope, st.option, ppd::hashName(st.option), at) != ppd::NameIndex::kNone &&
+    if (m_rParser.m_aIndex.insert(key->m_nScope, st.option, ppd::hashName(st.option), key->m_nRead) !=
+            ppd::NameIndex::kNone &&
         !st.option.empty())
         return;
-    PPDValue& value = key->m_aValues.emplace_back();
-    value.m_vOption = st.option;
-    value.m_vTranslation = st.translation;
-    value.m_vCode = st.value;
+    ++key->m_nRead;
+    m_aValues.push_back({key, key->m_nScope, st.option, st.translation, st.value});
     if (!m_bFixValues)
         m_bFixValues = !isPlain(st.translation);
 }
@@ -246,8 +268,8 @@ void PPDReader::onOpenUI(const ppd::Statement& st) {
     PPDKey* key = m_rParser.getOrCreateKey(name);
     // Lines of its keyword before its block were no choices: they go, and
     // so do their entries in the index (the key's values get a new scope).
-    if (!key->m_bUIKey && !key->m_aValues.empty()) {
-        key->m_aValues.clear();
+    if (!key->m_bUIKey && key->m_nRead > 0) {
+        key->m_nRead = 0;
         key->m_nScope = ++m_rParser.m_nScopes;
     }
     key->m_bUIKey = true;
@@ -317,6 +339,7 @@ void PPDReader::onPrinterName(const ppd::Statement& st) {
 }
 
 void PPDReader::finish() {
+    placeValues();
     fixTranslations();
     resolveDefaults();
     resolveConstraints();
@@ -339,6 +362,22 @@ std::string_view PPDReader::keep(std::string_view text) {
     m_pArena += text.size();
     m_nArenaLeft -= text.size();
     return {at, text.size()};
+}
+
+void PPDReader::placeValues() {
+    // Each key's values in one allocation of the right size; the lines of
+    // a dropped scope are left out.
+    for (auto& key : m_rParser.m_aKeys)
+        key->m_aValues.reserve(key->m_nRead);
+    for (const RawValue& raw : m_aValues) {
+        if (raw.scope != raw.key->m_nScope)
+            continue;
+        PPDValue& value = raw.key->m_aValues.emplace_back();
+        value.m_vOption = raw.option;
+        value.m_vTranslation = raw.translation;
+        value.m_vCode = raw.code;
+    }
+    m_aValues = std::vector<RawValue>();
 }
 
 void PPDReader::fixTranslations() {
@@ -380,31 +419,49 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
     // control byte) separate words.
     std::string_view words[4];
     int n = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
-            ++i;
-        std::size_t s = i;
-        while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ')
-            ++i;
-        if (s == i)
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto separates = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    for (;;) {
+        while (p < end && separates(*p))
+            ++p;
+        if (p == end)
             break;
+        const char* s = p;
+        while (p < end && !separates(*p))
+            ++p;
         if (n == 4)
             return false;
-        words[n++] = text.substr(s, i - s);
+        words[n++] = std::string_view(s, static_cast<std::size_t>(p - s));
     }
     int w = 0;
     for (int side = 0; side < 2; ++side) {
         if (w >= n || !words[w].starts_with('*'))
             return false;
         std::string_view name = words[w++].substr(1);
-        const PPDKey*& key = m_aConstraintKeys[side];
-        if (!key || key->m_aName.view() != name)
-            key = m_rParser.findKey(name);
-        if (!key)
+        // Constraint lines come in runs over the same keys and options, and
+        // in pairs with the sides swapped: the last line's sides are tried
+        // before the index.
+        const PPDKey* key = nullptr;
+        for (const Side& r : m_aLastSides)
+            if (r.key && r.key->m_aName.view() == name) {
+                key = r.key;
+                break;
+            }
+        if (!key && !(key = m_rParser.findKey(name)))
             return false;  // names a key the file lacks: can never apply
         const PPDValue* option = nullptr;
-        if (w < n && !words[w].starts_with('*') && !(option = key->findValue(words[w++])))
-            return false;  // names an option the key lacks: can never apply
+        if (w < n && !words[w].starts_with('*')) {
+            std::string_view word = words[w++];
+            for (const Side& r : m_aLastSides)
+                if (r.key == key && r.option && r.option->m_vOption == word) {
+                    option = r.option;
+                    break;
+                }
+            if (!option && !(option = key->findValue(word)))
+                return false;  // names an option the key lacks: can never apply
+        }
+        m_aLastSides[side] = {key, option};
         (side == 0 ? out.m_pKey1 : out.m_pKey2) = key;
         (side == 0 ? out.m_pOption1 : out.m_pOption2) = option;
     }

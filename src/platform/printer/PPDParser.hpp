@@ -29,31 +29,29 @@ class PPDValue {
 public:
     // The option keyword; empty for a main keyword that has none
     // ("*NickName: ...").
-    const String& getOption() const { return made(m_aOption, m_vOption); }
+    const String& getOption() const { return made().option; }
     // The translation string in UTF-8, hex substrings decoded; may be empty.
-    const String& getTranslation() const { return made(m_aTranslation, m_vTranslation); }
+    const String& getTranslation() const { return made().translation; }
     // The value exactly as the file has it, without the surrounding quotes
     // (PostScript or JCL code, a string, a symbol reference).
-    const String& getCode() const { return made(m_aCode, m_vCode); }
+    const String& getCode() const { return made().code; }
 
 private:
     friend class PPDParser;
     friend class PPDReader;
     friend class PPDKey;
+    struct Strings {
+        String option, translation, code;
+    };
     // The texts are views into the text the parser keeps (its files and its
-    // arena); the String a getter answers is made from its view on the first
-    // call, so that a parse copies nothing that nobody asks for.
-    static const String& made(String& s, std::string_view v) {
-        if (s.IsEmpty() && !v.empty())
-            s = String(v);
-        return s;
-    }
+    // arena); the Strings the getters answer are made from them on the
+    // first call, so that a parse copies nothing that nobody asks for.
+    const Strings& made() const;
+
     std::string_view m_vOption;
     std::string_view m_vTranslation;
     std::string_view m_vCode;
-    mutable String m_aOption;
-    mutable String m_aTranslation;
-    mutable String m_aCode;
+    mutable std::unique_ptr<Strings> m_pMade;
 };
 
 // One main keyword of the file with its values. The values of a key that
@@ -107,6 +105,9 @@ private:
     // The values' scope in that index; a key whose values are dropped gets
     // a new one.
     std::uint32_t m_nScope = 0;
+    // The values of that scope read so far (they are put in place when the
+    // whole file is read).
+    std::uint32_t m_nRead = 0;
     const PPDValue* m_pDefault = nullptr;
     bool m_bDefaultSeen = false;
     double m_fOrder = 0.0;
