@@ -579,7 +579,9 @@ private:
 
 bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int depth) {
     ReadBuffer buf;
-    std::size_t pos = 0, chunk = 8192;
+    // The name comes early: in real files it ends before byte 3,600, so
+    // one page is read first.
+    std::size_t pos = 0, chunk = 4096;
     bool eof = false;
     for (;;) {
         if (!eof) {
