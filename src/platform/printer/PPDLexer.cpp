@@ -14,12 +14,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 // Where the scans of a statement's head stop: the keyword at a blank, the
-// colon or the line end; the option text at the colon or the line end.
-enum : unsigned char { kEndsKeyword = 1, kEndsOption = 2 };
+// colon or the line end; the option text at the colon or the line end, and
+// at its first slash (where the translation starts).
+enum : unsigned char { kEndsKeyword = 1, kEndsOption = 2, kSlash = 4 };
 constexpr auto kStops = [] {
     std::array<unsigned char, 256> t{};
     t[' '] = t['\t'] = kEndsKeyword;
     t[':'] = t['\n'] = t['\r'] = kEndsKeyword | kEndsOption;
+    t['/'] = kSlash;
     return t;
 }();
 unsigned char stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
@@ -165,9 +167,13 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
             std::string_view keyword(k, static_cast<std::size_t>(p - k));
             const char* optionStart = p;
             const char* slash = nullptr;
-            for (; p < e && !(stops(*p) & kEndsOption); ++p)
-                if (*p == '/' && !slash)
-                    slash = p;
+            while (p < e && !(stops(*p) & (kEndsOption | kSlash)))
+                ++p;
+            if (p < e && *p == '/') {
+                slash = p++;
+                while (p < e && !(stops(*p) & kEndsOption))
+                    ++p;
+            }
             if (p < e && *p == ':' && !keyword.empty() && keyword != "End") {
                 st.keyword = keyword;
                 st.option = trimmed(optionStart, slash ? slash : p);

@@ -37,6 +37,26 @@ int readNumbers(std::string_view text, double* out, int n) {
 
 int toPoints(double v) { return static_cast<int>(std::lround(v)); }
 
+// The first byte at or after p that is a blank or a control byte, or end.
+// Eight bytes at a time: the words of constraint lines are half the
+// statements of many files.
+const char* wordEnd(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        // High bit set in the lowest byte of w that is below 0x21 (bytes of
+        // 0x80 and above are words' own).
+        std::uint64_t low = (w - kOnes * 0x21) & ~w & kHigh;
+        if (low)
+            return p + (__builtin_ctzll(low) >> 3);
+    }
+    while (p < end && static_cast<unsigned char>(*p) > ' ')
+        ++p;
+    return p;
+}
+
 // Text that needs no decoding: no hex substring, no 8-bit byte.
 bool isPlain(std::string_view text) {
     for (char c : text)
@@ -217,10 +237,10 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     std::unique_ptr<char[]>& buffer = m_rParser.m_aText.emplace_back();
     std::size_t size = file.readAll(buffer);
     std::string_view data(buffer.get(), size);
-    // About one key or value for every 128 bytes of a file: room for them
+    // About one key or value for every 256 bytes of a file: room for them
     // from the start, instead of growing the index step by step.
     if (depth == 0)
-        m_rParser.m_aIndex.reserve(size / 128);
+        m_rParser.m_aIndex.reserve(size / 256);
     const std::string* outerPath = m_pPath;
     int outerDepth = m_nDepth;
     m_pPath = &path;
@@ -231,9 +251,18 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     const bool nul = data.find('\0') != std::string_view::npos;
     std::size_t pos = 0;
     ppd::Statement st;
-    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement)
-        if (!nul || (st.keyword.find('\0') == std::string_view::npos && st.option.find('\0') == std::string_view::npos))
-            (this->*handlerFor(st.keyword))(st);
+    // Statements come in runs of one keyword: its handler is kept.
+    std::string_view lastKeyword;
+    Handler handler = nullptr;
+    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement) {
+        if (nul && (st.keyword.find('\0') != std::string_view::npos || st.option.find('\0') != std::string_view::npos))
+            continue;
+        if (st.keyword != lastKeyword) {
+            lastKeyword = st.keyword;
+            handler = handlerFor(st.keyword);
+        }
+        (this->*handler)(st);
+    }
     m_pPath = outerPath;
     m_nDepth = outerDepth;
 }
@@ -428,8 +457,7 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
         if (p == end)
             break;
         const char* s = p;
-        while (p < end && !separates(*p))
-            ++p;
+        p = wordEnd(p, end);
         if (n == 4)
             return false;
         words[n++] = std::string_view(s, static_cast<std::size_t>(p - s));
