@@ -8,20 +8,14 @@ std::uint32_t hashName(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    auto mix = [&h](std::uint64_t w) {
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    };
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        mix(w);
-    }
+    for (; n >= 8; p += 8, n -= 8)
+        h = detail::hashMix(h, detail::load8(p));
     if (n > 0) {
+        // Byte by byte: nothing may be read past the end here.
         std::uint64_t w = 0;
         for (std::size_t i = 0; i < n; ++i)
             w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-        mix(w);
+        h = detail::hashMix(h, w);
     }
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }

@@ -2,13 +2,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace ppd {
 
+// Every file buffer of a reading has this many bytes after its text, zero,
+// so that names in it can be read eight bytes at a time.
+constexpr std::size_t kTextPadding = 8;
+
+namespace detail {
+inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+}  // namespace detail
+
 // A hash of a keyword or option name, read eight bytes at a time.
 std::uint32_t hashName(std::string_view text);
+
+// The same hash of a name that lies in a file buffer of a reading, whose
+// last bytes may be read past the name's end (up to kTextPadding - 1 of
+// them, then masked off).
+inline std::uint32_t hashInText(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8)
+        h = detail::hashMix(h, detail::load8(p));
+    if (n > 0)
+        h = detail::hashMix(h, detail::load8(p) & ((std::uint64_t(1) << (8 * n)) - 1));
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
 
 // The index of one parser: a number for each (scope, name) pair, in one open
 // addressing table. The names are views the index does not own; they must

@@ -85,12 +85,14 @@ const PPDValue* PPDKey::getValue(int n) const {
     return &m_aValues[static_cast<std::size_t>(n)];
 }
 
-const PPDValue* PPDKey::getValue(const String& option) const { return findValue(option.view()); }
+const PPDValue* PPDKey::getValue(const String& option) const {
+    return findValue(option.view(), ppd::hashName(option.view()));
+}
 
-const PPDValue* PPDKey::findValue(std::string_view option) const {
+const PPDValue* PPDKey::findValue(std::string_view option, std::uint32_t hash) const {
     if (!m_pParser)
         return nullptr;
-    std::uint32_t at = m_pParser->m_aIndex.find(m_nScope, option, ppd::hashName(option));
+    std::uint32_t at = m_pParser->m_aIndex.find(m_nScope, option, hash);
     return at == ppd::NameIndex::kNone ? nullptr : &m_aValues[at];
 }
 
@@ -270,7 +272,7 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
 void PPDReader::onChoice(const ppd::Statement& st) {
     // Values of one key mostly come in a row: try the last key first.
     PPDKey* key = m_pLastKey && m_pLastKey->m_aName.view() == st.keyword ? m_pLastKey
-                                                                          : m_rParser.getOrCreateKey(st.keyword);
+                                                                          : m_rParser.getOrCreateKey(st.keyword, ppd::hashInText(st.keyword));
     m_pLastKey = key;
     // An option's choices are the lines of its *OpenUI block.
     if (key->m_bUIKey && key != m_pOpenKey)
@@ -278,7 +280,7 @@ void PPDReader::onChoice(const ppd::Statement& st) {
     // A repeated option keyword keeps its first definition; repeated main
     // keywords without options ("*cupsFilter") all stay, the first of them
     // being the one that the empty option finds.
-    if (m_rParser.m_aIndex.insert(key->m_nScope, st.option, ppd::hashName(st.option), key->m_nRead) !=
+    if (m_rParser.m_aIndex.insert(key->m_nScope, st.option, ppd::hashInText(st.option), key->m_nRead) !=
             ppd::NameIndex::kNone &&
         !st.option.empty())
         return;
@@ -294,7 +296,7 @@ void PPDReader::onOpenUI(const ppd::Statement& st) {
         name.remove_prefix(1);
     if (name.empty())
         return;
-    PPDKey* key = m_rParser.getOrCreateKey(name);
+    PPDKey* key = m_rParser.getOrCreateKey(name, ppd::hashInText(name));
     // Lines of its keyword before its block were no choices: they go, and
     // so do their entries in the index (the key's values get a new scope).
     if (!key->m_bUIKey && key->m_nRead > 0) {
@@ -345,7 +347,7 @@ void PPDReader::onOrderDependency(const ppd::Statement& st) {
         name = name.substr(0, e);
     if (name.empty())
         return;
-    PPDKey* key = m_rParser.getOrCreateKey(name);
+    PPDKey* key = m_rParser.getOrCreateKey(name, ppd::hashInText(name));
     key->m_fOrder = order;
     key->m_aSection = String(std::string(section));
 }
@@ -423,7 +425,7 @@ void PPDReader::fixTranslations() {
 
 void PPDReader::resolveDefaults() {
     for (const RawDefault& d : m_aDefaults) {
-        PPDKey* key = m_rParser.findKey(d.key);
+        PPDKey* key = m_rParser.findKey(d.key, ppd::hashInText(d.key));
         if (!key)
             continue;
         // The first *Default line of a key counts.
@@ -431,7 +433,7 @@ void PPDReader::resolveDefaults() {
             continue;
         key->m_bDefaultSeen = true;
         key->m_aDefaultOption = String(d.option);
-        key->m_pDefault = key->findValue(d.option);
+        key->m_pDefault = key->findValue(d.option, ppd::hashInText(d.option));
     }
 }
 
@@ -476,7 +478,7 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
                 key = r.key;
                 break;
             }
-        if (!key && !(key = m_rParser.findKey(name)))
+        if (!key && !(key = m_rParser.findKey(name, ppd::hashInText(name))))
             return false;  // names a key the file lacks: can never apply
         const PPDValue* option = nullptr;
         if (w < n && !words[w].starts_with('*')) {
@@ -486,7 +488,7 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
                     option = r.option;
                     break;
                 }
-            if (!option && !(option = key->findValue(word)))
+            if (!option && !(option = key->findValue(word, ppd::hashInText(word))))
                 return false;  // names an option the key lacks: can never apply
         }
         m_aLastSides[side] = {key, option};
@@ -510,9 +512,8 @@ void PPDReader::findPaperKeys() {
 
 PPDParser::~PPDParser() = default;
 
-PPDKey* PPDParser::getOrCreateKey(std::string_view name) {
+PPDKey* PPDParser::getOrCreateKey(std::string_view name, std::uint32_t hash) {
     // The name is interned as the key's own, which the index views.
-    std::uint32_t hash = ppd::hashName(name);
     std::uint32_t at = m_aIndex.find(0, name, hash);
     if (at != ppd::NameIndex::kNone)
         return m_aKeys[at].get();
@@ -527,8 +528,8 @@ PPDKey* PPDParser::getOrCreateKey(std::string_view name) {
     return raw;
 }
 
-PPDKey* PPDParser::findKey(std::string_view name) const {
-    std::uint32_t at = m_aIndex.find(0, name, ppd::hashName(name));
+PPDKey* PPDParser::findKey(std::string_view name, std::uint32_t hash) const {
+    std::uint32_t at = m_aIndex.find(0, name, hash);
     return at == ppd::NameIndex::kNone ? nullptr : m_aKeys[at].get();
 }
 
@@ -681,7 +682,7 @@ const PPDParser* PPDParser::getParser(const String& name, String* whyNot) {
     return result;
 }
 
-const PPDKey* PPDParser::getKey(const String& name) const { return findKey(name.view()); }
+const PPDKey* PPDParser::getKey(const String& name) const { return findKey(name.view(), ppd::hashName(name.view())); }
 
 const PPDKey* PPDParser::getKey(int n) const {
     if (n < 0 || n >= static_cast<int>(m_aKeys.size()))

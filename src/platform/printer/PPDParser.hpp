@@ -93,7 +93,9 @@ public:
 private:
     friend class PPDParser;
     friend class PPDReader;
-    const PPDValue* findValue(std::string_view option) const;
+    // With the option's hash (ppd::hashName, or ppd::hashInText for a view
+    // into the parser's files).
+    const PPDValue* findValue(std::string_view option, std::uint32_t hash) const;
 
     String m_aName;
     String m_aTranslation;
@@ -192,8 +194,9 @@ private:
     friend class PPDReader;
     friend class PPDKey;
 
-    PPDKey* getOrCreateKey(std::string_view name);
-    PPDKey* findKey(std::string_view name) const;
+    // name in the parser's files; hash as ppd::hashName or ppd::hashInText.
+    PPDKey* getOrCreateKey(std::string_view name, std::uint32_t hash);
+    PPDKey* findKey(std::string_view name, std::uint32_t hash) const;
 
     String m_aFile;
     String m_aPrinterName;
