@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ppd {
 
@@ -26,10 +29,43 @@ constexpr auto kStops = [] {
 }();
 unsigned char stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
 
-// The first CR or LF at or after p, or e. Eight bytes at a time: lines
-// between quoted values are mostly comments and short statements, and a
-// file with CR-only line ends (old Mac files) costs what any other does.
+// The first byte at or after p of one of the classes in what, or e; sixteen
+// bytes at a time where the processor has SSE2.
+template <unsigned char what>
+const char* scanTo(const char* p, const char* e) {
+#ifdef __SSE2__
+    for (; e - p >= 16; p += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [&w](char c) { return _mm_cmpeq_epi8(w, _mm_set1_epi8(c)); };
+        __m128i hit = _mm_or_si128(_mm_or_si128(is(':'), is('\n')), is('\r'));
+        if constexpr ((what & kEndsKeyword) != 0)
+            hit = _mm_or_si128(hit, _mm_or_si128(is(' '), is('\t')));
+        if constexpr ((what & kSlash) != 0)
+            hit = _mm_or_si128(hit, is('/'));
+        if (int bits = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    while (p < e && !(stops(*p) & what))
+        ++p;
+    return p;
+}
+
+// The first CR or LF at or after p, or e: sixteen bytes at a time where the
+// processor has SSE2, then eight. Lines between quoted values are mostly
+// comments and short statements, and a file with CR-only line ends (old
+// Mac files) costs what any other does.
 const char* lineEnd(const char* p, const char* e) {
+#ifdef __SSE2__
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    for (; e - p >= 16; p += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, lfs), _mm_cmpeq_epi8(w, crs)));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     for (; e - p >= 8; p += 8) {
@@ -162,17 +198,14 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
         const char* v = nullptr;    // the value's first byte, for a statement
         if (*p == '*' && p + 1 < e && p[1] != '%') {
             const char* k = ++p;
-            while (p < e && !(stops(*p) & kEndsKeyword))
-                ++p;
+            p = scanTo<kEndsKeyword>(p, e);
             std::string_view keyword(k, static_cast<std::size_t>(p - k));
             const char* optionStart = p;
             const char* slash = nullptr;
-            while (p < e && !(stops(*p) & (kEndsOption | kSlash)))
-                ++p;
+            p = scanTo<kEndsOption | kSlash>(p, e);
             if (p < e && *p == '/') {
                 slash = p++;
-                while (p < e && !(stops(*p) & kEndsOption))
-                    ++p;
+                p = scanTo<kEndsOption>(p, e);
             }
             if (p < e && *p == ':' && !keyword.empty() && keyword != "End") {
                 st.keyword = keyword;

@@ -12,6 +12,9 @@
 #include <memory>
 #include <unistd.h>
 #include <unordered_map>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,9 +41,18 @@ int readNumbers(std::string_view text, double* out, int n) {
 int toPoints(double v) { return static_cast<int>(std::lround(v)); }
 
 // The first byte at or after p that is a blank or a control byte, or end.
-// Eight bytes at a time: the words of constraint lines are half the
-// statements of many files.
+// Sixteen bytes at a time where the processor has SSE2, then eight: the
+// words of constraint lines are half the statements of many files.
 const char* wordEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes up to ' ', unsigned: min(w, ' ') == w.
+        if (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(w, space), w)))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     for (; end - p >= 8; p += 8) {
