@@ -41,6 +41,27 @@ inline std::uint32_t hashInText(std::string_view text) {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+// a == b for two names in file buffers of a reading (read as hashInText
+// reads them): short names are compared in words.
+inline bool sameInText(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n > 16)
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    const char* p = a.data();
+    const char* q = b.data();
+    std::uint64_t diff = 0;
+    if (n > 8) {
+        diff = detail::load8(p) ^ detail::load8(q);
+        p += 8;
+        q += 8;
+        n -= 8;
+    }
+    std::uint64_t mask = n == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * n)) - 1;
+    return (diff | ((detail::load8(p) ^ detail::load8(q)) & mask)) == 0;
+}
+
 // The index of one parser: a number for each (scope, name) pair, in one open
 // addressing table. The names are views the index does not own; they must
 // outlive it (they point into the parser's text or its keys' names).

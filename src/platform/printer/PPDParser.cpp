@@ -188,6 +188,7 @@ private:
     struct Side {
         const PPDKey* key = nullptr;
         const PPDValue* option = nullptr;
+        std::string_view name;  // the key's name as this line has it
     };
     Side m_aLastSides[2];
 };
@@ -486,7 +487,7 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
         // before the index.
         const PPDKey* key = nullptr;
         for (const Side& r : m_aLastSides)
-            if (r.key && r.key->m_aName.view() == name) {
+            if (r.key && ppd::sameInText(r.name, name)) {
                 key = r.key;
                 break;
             }
@@ -496,14 +497,14 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
         if (w < n && !words[w].starts_with('*')) {
             std::string_view word = words[w++];
             for (const Side& r : m_aLastSides)
-                if (r.key == key && r.option && r.option->m_vOption == word) {
+                if (r.key == key && r.option && ppd::sameInText(r.option->m_vOption, word)) {
                     option = r.option;
                     break;
                 }
             if (!option && !(option = key->findValue(word, ppd::hashInText(word))))
                 return false;  // names an option the key lacks: can never apply
         }
-        m_aLastSides[side] = {key, option};
+        m_aLastSides[side] = {key, option, name};
         (side == 0 ? out.m_pKey1 : out.m_pKey2) = key;
         (side == 0 ? out.m_pOption1 : out.m_pOption2) = option;
     }
