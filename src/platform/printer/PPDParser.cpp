@@ -270,7 +270,8 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     std::string_view lastKeyword;
     Handler handler = nullptr;
     while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement) {
-        if (nul && (st.keyword.find('\0') != std::string_view::npos || st.option.find('\0') != std::string_view::npos))
+        constexpr auto npos = std::string_view::npos;
+        if (nul && (st.keyword.find('\0') != npos || st.option.find('\0') != npos))
             continue;
         if (st.keyword != lastKeyword) {
             lastKeyword = st.keyword;
