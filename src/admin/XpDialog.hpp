@@ -49,11 +49,13 @@ public:
     void UpdateOtherDevices() { m_aRegistry.UpdateOtherDevices(); }
     void RemoveRedundancies(bool askFirst) { m_aRegistry.RemoveRedundancies(askFirst); }
     // Makes a private copy of the installation's printer defaults, or merges
-    // them into the private copy. Not available yet: does nothing.
+    // them into the private copy; then loads the registry again.
     void FetchXpDefaults();
-    // Prints a test page on the selected printer. Not available yet: does
-    // nothing.
+    // Prints a test page on the selected printer, one job at a time; the
+    // job's end comes to EndPrintHdl.
     void PrintTestPage();
+    // The printer of the running test-page job; null when none runs.
+    const Printer* GetTestPagePrinter() const { return m_pPrinter; }
     // Runs the PPD import dialog on the configuration directory ($XPPATH)
     // and rebuilds the driver catalogue when it ends with OK.
     void InstallNewPPD();
@@ -117,7 +119,8 @@ private:
     PushButton m_aAdvancedBtn;         // 24
     CancelButton m_aCancelBtn;         // 1
 
-    // The printer object of a running test-page job; null when none runs.
+    // The printer object of a running test-page job, owned from
+    // PrintTestPage until EndPrintHdl; null when none runs.
     Printer* m_pPrinter = nullptr;
 
     String m_aFetchCaption;            // the fetch button's resource caption

@@ -42,8 +42,7 @@ public:
 private:
     void FillPortList(bool showFaxPlaceholder);
     String PrinterDriver() const;
-    // Opens the fax settings; the fax dialogs are not part of this module
-    // yet, so this does nothing for now.
+    // Runs the fax settings dialog (FaxConfDialog) over this dialog.
     void RunFaxSettings();
 
     String m_aPrinterName;

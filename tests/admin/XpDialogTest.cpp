@@ -2,9 +2,9 @@
 // controls, the enabling rules, the handlers and the messages of the
 // registry operations it owns, and one whole session written to the file.
 
-#include "admin/QueryString.hpp"
 #include "admin/XpDialog.hpp"
 #include "admin/XpDialogFixture.hpp"
+#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "queues/PortDialog.hpp"
 #include "platform/toolkit/Toolkit.hpp"
@@ -347,6 +347,33 @@ TEST_F(XpDialogTest, SessionAddRenameDefaultIsWrittenWhenTheDialogGoes) {
     EXPECT_EQ(fileValue(systemProfile(), "windows", "device"), "Second Office,KESTREL_OFFICE PostScript,default_queue");
     // The file keeps its comments.
     EXPECT_EQ(testfiles::readFile(systemProfile()).rfind("; Printer defaults", 0), 0u);
+}
+
+TEST_F(XpDialogTest, FetchMakesThePrivateCopyThenMergesIntoIt) {
+    auto dlg = open();
+    ScriptedUser user;
+    button(*dlg, 21).Click();
+    EXPECT_TRUE(user.messages().empty());
+    EXPECT_EQ(testfiles::readFile(privateProfile()), testfiles::readFile(systemProfile()));
+    // The dialog was loaded again from the private copy.
+    EXPECT_EQ(button(*dlg, 21).GetText(), XpResString(1031));
+    EXPECT_EQ(FindControl<FixedText>(*dlg, 14)->GetText(), XpResString(1051) + String(privateProfile()));
+    EXPECT_EQ(printers(*dlg).GetEntryCount(), 3);
+
+    // The next fetch merges: a port the installation changed meanwhile is
+    // asked about, as a question box with No preselected.
+    Config installation{String(systemProfile())};
+    installation.SetGroup("ports");
+    installation.WriteKey("lp1", "lp -d lp1 -o sides=two-sided-long-edge");
+    ASSERT_TRUE(installation.Flush());
+    user.answerNextMessage(RET_YES);
+    button(*dlg, 21).Click();
+    ASSERT_EQ(user.messages().size(), 1u);
+    EXPECT_EQ(user.messages()[0].textId, 1020);
+    EXPECT_EQ(user.messages()[0].titleId, 1036);
+    EXPECT_TRUE(user.messages()[0].style & WB_DEF_NO);
+    EXPECT_EQ(fileValue(privateProfile(), "ports", "lp1"), "lp -d lp1 -o sides=two-sided-long-edge");
+    EXPECT_NE(printers(*dlg).GetEntry(line(printers(*dlg), "ColorJet")).Search("sides=two-sided"), String::NotFound);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "admin/XpDialog.hpp"
 #include "admin/XpDialogFixture.hpp"
+#include "common/XpResId.hpp"
 #include "platform/toolkit/Toolkit.hpp"
 #include "presenter/PresenterTestSupport.hpp"
 
@@ -107,6 +108,48 @@ TEST_F(AdminDialogPresenterTest, ClicksAndMessageBoxesGoThroughQt) {
     EXPECT_TRUE(steps.done());
     EXPECT_FALSE(dialogPeer()->isVisible());
     EXPECT_EQ(modelPrinters().GetEntryCount(), 2);
+}
+
+// The test page's end arrives from the job's thread and is shown from Qt's
+// own loop while the dialog runs.
+TEST_F(AdminDialogPresenterTest, TestPageEndIsReportedFromQtsLoop) {
+    const std::string job = dir.file("job.ps");
+    XpDefaults::getXpDefaults()->SetGroup("ports");
+    XpDefaults::getXpDefaults()->WriteKey("lp0", String("sleep 0.2; cat > '" + job + "'"));
+    const auto box = [](const char* caption) -> QMessageBox* {
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return b && messageButton(b, caption) ? b : nullptr;
+    };
+    Steps steps;
+    steps.then("the dialog on the screen", [&] { return shown(); })
+        .then("a click on the test page button", [&] {
+            later([&] { click(peer<QPushButton>(20)); });
+            return true;
+        })
+        .then("the confirmation, answered Yes", [&] {
+            QMessageBox* b = box("Yes");
+            if (!b) return false;
+            EXPECT_EQ(b->text(), QString::fromStdString(XpResString(1055).str()));
+            later([b] { click(messageButton(b, "Yes")); });
+            return true;
+        })
+        .then("the end of the job", [&] {
+            QMessageBox* b = box("OK");
+            if (!b) return false;
+            EXPECT_EQ(b->text(), QString::fromStdString(XpResString(1005).str()));
+            later([b] { click(messageButton(b, "OK")); });
+            return true;
+        })
+        .then("back in the dialog; close", [&] {
+            if (QApplication::activeModalWidget() != dialogPeer()) return false;
+            EXPECT_EQ(dlg->GetTestPagePrinter(), nullptr);
+            later([&] { click(peer<QPushButton>(1)); });
+            return true;
+        });
+    steps.start();
+    EXPECT_EQ(dlg->Execute(), RET_CANCEL);
+    EXPECT_TRUE(steps.done());
+    EXPECT_NE(testfiles::readFile(job).find("%%Title: (Velmora Test)"), std::string::npos);
 }
 
 TEST_F(AdminDialogPresenterTest, DoubleClickAndRenameThroughTheKeyboard) {

@@ -29,21 +29,6 @@ const bool g_offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new presenter_test::PresenterEnvironment);
 
-// The PNG header's width and height.
-bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
-    std::string data = testfiles::readFile(path);
-    if (data.size() < 24 || data.compare(1, 3, "PNG") != 0) return false;
-    auto be32 = [&](std::size_t at) {
-        return (static_cast<unsigned>(static_cast<unsigned char>(data[at])) << 24) |
-               (static_cast<unsigned>(static_cast<unsigned char>(data[at + 1])) << 16) |
-               (static_cast<unsigned>(static_cast<unsigned char>(data[at + 2])) << 8) |
-               static_cast<unsigned>(static_cast<unsigned char>(data[at + 3]));
-    };
-    width = be32(16);
-    height = be32(20);
-    return true;
-}
-
 class PortDialogPictureTest : public testing::Test {
 protected:
     PortDialogPictureTest()
@@ -66,20 +51,7 @@ protected:
     }
     void TearDown() override { XpDefaults::release(); }
 
-    static std::string picturePath(const char* file) {
-        const char* build = std::getenv("KESTREL_BUILD_DIR");
-        return std::string(build ? build : ".") + "/pictures/" + file;
-    }
-    // Saves the picture and checks that it is a PNG of the dialog's size.
-    static void save(Window& dialog, const char* file) {
-        const std::string path = picturePath(file);
-        std::filesystem::remove(path);
-        ASSERT_TRUE(kestrel::qt::SaveWindowPicture(dialog, path));
-        unsigned w = 0, h = 0;
-        ASSERT_TRUE(pngSize(path, w, h)) << path;
-        EXPECT_GT(w, 200u);
-        EXPECT_GT(h, 100u);
-    }
+    static void save(Window& dialog, const char* file) { presenter_test::savePicture(dialog, file); }
 
     testfiles::TempDir dir;
     testfiles::ScopedEnv m_xppath;

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -256,6 +257,32 @@ TEST(Presenter, WaitPointerAndReschedule) {
     QTimer::singleShot(0, qApp, [&ran] { ran = true; });
     Application::Reschedule();
     EXPECT_TRUE(ran);
+}
+
+// A user event posted on another thread (a print job's end) runs on the GUI
+// thread from Qt's own event loop, without a Reschedule.
+struct EventTarget {
+    std::thread::id thread;
+    int calls = 0;
+    DECL_LINK(EventHdl, void*);
+};
+IMPL_LINK(EventTarget, EventHdl, void*, pArg) {
+    thread = std::this_thread::get_id();
+    ++calls;
+    return 0;
+}
+
+TEST(Presenter, UserEventsFromAnotherThreadRunInTheGuiLoop) {
+    presenter();
+    EventTarget target;
+    std::thread([&target] { Application::PostUserEvent(LINK(&target, EventTarget, EventHdl)); }).join();
+    for (int i = 0; i < 100 && target.calls == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(target.calls, 1);
+    EXPECT_EQ(target.thread, std::this_thread::get_id());
+    EXPECT_EQ(Application::GetPendingUserEventCount(), 0u);
 }
 
 }  // namespace

@@ -17,8 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace presenter_test {
 
@@ -86,6 +91,35 @@ inline bool showActive(QWidget* w) {
         if (!w->isActiveWindow()) QThread::msleep(10);
     }
     return w->isActiveWindow();
+}
+
+// The PNG header's width and height.
+inline bool pngSize(const std::string& path, unsigned& width, unsigned& height) {
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 24 || data.compare(1, 3, "PNG") != 0) return false;
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(data[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(data[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(data[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(data[at + 3]));
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+// Saves the window's picture as <build>/pictures/<file>, for a person to
+// look at, and checks that it is a PNG at least minWidth by minHeight.
+inline void savePicture(Window& window, const char* file, unsigned minWidth = 200, unsigned minHeight = 100) {
+    const char* build = std::getenv("KESTREL_BUILD_DIR");
+    const std::string path = std::string(build ? build : ".") + "/pictures/" + file;
+    std::filesystem::remove(path);
+    ASSERT_TRUE(kestrel::qt::SaveWindowPicture(window, path));
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize(path, w, h)) << path;
+    EXPECT_GT(w, minWidth) << path;
+    EXPECT_GT(h, minHeight) << path;
 }
 
 // Runs f on the next turn of the event loop: an action that opens a modal

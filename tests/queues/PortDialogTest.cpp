@@ -2,6 +2,7 @@
 #include "queues/DialogFixture.hpp"
 
 #include "common/XpResId.hpp"
+#include "fax/FaxConfDialog.hpp"
 #include "queues/PortDialog.hpp"
 #include "support/PrivateCups.hpp"
 
@@ -151,6 +152,26 @@ TEST_F(PortDialogTest, FaxQueueCannotBeChangedButCanBeConnected) {
     EXPECT_EQ(user.messages()[0].titleId, 1038);
     EXPECT_EQ(value("ports", "fax_queue").str(), kFaxProgram);
     EXPECT_EQ(value("devices", "Fax").str(), "KESTREL_LASER PostScript,fax_queue");
+}
+
+// Button 15 runs the fax settings over the port dialog; they are stored
+// whatever the port dialog ends with.
+TEST_F(PortDialogTest, FaxButtonOpensTheFaxSettings) {
+    short result = run("Laser", [this](PortDialog& d, PortControls& c) {
+        user.onDialog<FaxConfDialog>([&d](FaxConfDialog& fax) {
+            EXPECT_EQ(fax.GetParent(), &d);
+            EXPECT_EQ(FindControl<Edit>(fax, 6)->GetText().str(), "faxspool (PHONE) (TMP)");
+            FindControl<Edit>(fax, 6)->UserSetText("faxspool -n (PHONE) (TMP)");
+            FindControl<PushButton>(fax, 1)->Click();
+        });
+        FindControl<PushButton>(d, 15)->Click();
+        c.cancel.Click();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(user.dialogs(), (std::vector<std::string>{"ModalDialog 1001", "ModalDialog 1203"}));
+    EXPECT_EQ(value("OrvoPrinter", "FaxCmdLine").str(), "faxspool -n (PHONE) (TMP)");
+    EXPECT_EQ(value("OrvoPrinter", "FaxUsePipe").str(), "FALSE");
+    EXPECT_EQ(value("devices", "Laser").str(), "KESTREL_LASER PostScript,lp0");
 }
 
 TEST_F(PortDialogTest, RemovalsThatAreRefusedOrAskedFor) {

@@ -101,6 +101,31 @@ TEST(DirEntry, TempNamesAreUniqueAndFree) {
     a.Kill();
 }
 
+// The file is made with its name: private, open, of its own name, and no
+// file of that name can have been there before.
+TEST(DirEntry, CreateTempFileMakesAPrivateFileOfANewName) {
+    TempDir tmp;
+    DirEntry a, b;
+    UniqueFd fa, fb;
+    ASSERT_EQ(DirEntry::CreateTempFile(a, fa, "ps", &tmp.path), 0);
+    ASSERT_EQ(DirEntry::CreateTempFile(b, fb, "ps", &tmp.path), 0);
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(a.GetPath(), tmp.path);
+    EXPECT_EQ(a.GetExtension(), "ps");
+    struct stat st {};
+    ASSERT_EQ(::fstat(fa.Get(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::write(fa.Get(), "x", 1), 1);
+    EXPECT_EQ(readFile(a), "x");
+
+    DirEntry missing = tmp.path + "missing";
+    DirEntry c;
+    UniqueFd fc;
+    EXPECT_EQ(DirEntry::CreateTempFile(c, fc, String(), &missing), ENOENT);
+    EXPECT_FALSE(fc.IsValid());
+}
+
 TEST(WildCard, PatternsAndAlternatives) {
     struct Case { const char* pattern; char sep; const char* name; bool match; };
     const Case cases[] = {

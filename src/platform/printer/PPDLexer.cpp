@@ -91,6 +91,8 @@ const char* nextLine(const char* p, const char* e) {
     return p;
 }
 
+// TrimBlanks of [s, e). Written out: TrimBlanks searches a set per byte,
+// which on every statement of a file cost a tenth of the whole parse.
 std::string_view trimmed(const char* s, const char* e) {
     while (s < e && isBlank(*s))
         ++s;

@@ -3,7 +3,9 @@
 #include "platform/toolkit/Presenter.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -18,13 +20,15 @@ struct AppState {
     String appFileName;
     int rescheduleCount = 0;
     int waitCount = 0;
-    std::deque<UserEvent> userEvents;
-    std::uint32_t nextEventId = 1;
+    // User events may be posted from any thread (a print job ending).
+    std::mutex eventMutex;
+    std::deque<UserEvent> userEvents;  // guarded by eventMutex
+    std::uint32_t nextEventId = 1;     // guarded by eventMutex
     International international;
     short dialogScaleX = 0;
     AppFontMetrics fontMetrics;
     StyleSettings style;
-    Presenter* presenter = nullptr;
+    std::atomic<Presenter*> presenter = nullptr;
     ModalDriver* driver = nullptr;
     std::vector<Window*> windows;
 };
@@ -69,30 +73,46 @@ bool Application::IsWait() { return State().waitCount > 0; }
 
 std::uint32_t Application::PostUserEvent(const Link& link, void* argument) {
     AppState& s = State();
-    std::uint32_t id = s.nextEventId++;
-    if (s.nextEventId == 0) s.nextEventId = 1;
-    s.userEvents.push_back(UserEvent{id, link, argument});
+    std::uint32_t id;
+    {
+        std::lock_guard lock(s.eventMutex);
+        id = s.nextEventId++;
+        if (s.nextEventId == 0) s.nextEventId = 1;
+        s.userEvents.push_back(UserEvent{id, link, argument});
+    }
+    // Another thread's event must reach the GUI thread without waiting for
+    // the next Reschedule.
+    if (Presenter* p = s.presenter.load()) p->UserEventPosted();
     return id;
 }
 
 void Application::RemoveUserEvent(std::uint32_t id) {
+    std::lock_guard lock(State().eventMutex);
     auto& q = State().userEvents;
     q.erase(std::remove_if(q.begin(), q.end(), [id](const UserEvent& e) { return e.id == id; }), q.end());
 }
 
 int Application::DispatchUserEvents() {
     int count = 0;
-    auto& q = State().userEvents;
-    while (!q.empty()) {
-        UserEvent e = q.front();
-        q.pop_front();
+    AppState& s = State();
+    for (;;) {
+        UserEvent e{};
+        {
+            std::lock_guard lock(s.eventMutex);
+            if (s.userEvents.empty()) break;
+            e = s.userEvents.front();
+            s.userEvents.pop_front();
+        }
         e.link.Call(e.argument);
         ++count;
     }
     return count;
 }
 
-std::size_t Application::GetPendingUserEventCount() { return State().userEvents.size(); }
+std::size_t Application::GetPendingUserEventCount() {
+    std::lock_guard lock(State().eventMutex);
+    return State().userEvents.size();
+}
 
 const International& Application::GetAppInternational() { return State().international; }
 void Application::SetAppInternational(const International& international) { State().international = international; }

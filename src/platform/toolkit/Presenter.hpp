@@ -46,4 +46,7 @@ public:
     // The window is being destroyed (its derived parts are gone already).
     virtual void WindowDestroyed(Window& window) = 0;
     virtual void SetWaitPointer(bool wait) = 0;
+    // A user event was posted, perhaps from another thread: the presenter
+    // has Application::DispatchUserEvents run on the GUI thread soon.
+    virtual void UserEventPosted() {}
 };

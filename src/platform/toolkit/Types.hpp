@@ -75,6 +75,7 @@ constexpr std::uint16_t TAB_PAGE_NOTFOUND       = 0xFFFF;
 
 // Map unit of dialog (application-font) units.
 constexpr int MAP_PIXEL = 0;
+constexpr int MAP_100TH_MM = 2;  // hundredths of a millimetre
 constexpr int MAP_APPFONT = 12;
 
 struct Point {

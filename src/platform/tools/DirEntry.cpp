@@ -208,15 +208,20 @@ int DirEntry::CopyTo(const DirEntry& target) const {
     return err;
 }
 
+namespace {
+
+// Where temporary files go: the given directory, else TMPDIR, else /tmp.
+String tempDirectory(const DirEntry* inDir) {
+    if (inDir) return inDir->GetFull();
+    const char* t = std::getenv("TMPDIR");
+    return (t && *t) ? String(t) : String("/tmp");
+}
+
+}  // namespace
+
 DirEntry DirEntry::TempName(const DirEntry* inDir) {
     static std::atomic<unsigned> counter{0};
-    String dir;
-    if (inDir) {
-        dir = inDir->m_path;
-    } else {
-        const char* t = std::getenv("TMPDIR");
-        dir = (t && *t) ? String(t) : String("/tmp");
-    }
+    const String dir = tempDirectory(inDir);
     for (;;) {
         String name = dir + "/kst" + String::CreateFromInt(getpid()) + "_" +
                       String::CreateFromInt(counter.fetch_add(1)) + "_" +
@@ -225,6 +230,17 @@ DirEntry DirEntry::TempName(const DirEntry* inDir) {
         struct stat st {};
         if (::lstat(d.m_path.GetBuffer(), &st) != 0) return d;
     }
+}
+
+int DirEntry::CreateTempFile(DirEntry& path, UniqueFd& file, const String& extension, const DirEntry* inDir) {
+    const String dir = tempDirectory(inDir);
+    String suffix = extension.IsEmpty() ? String() : "." + extension;
+    std::string name = (dir + "/kstXXXXXX" + suffix).str();
+    int fd = ::mkostemps(name.data(), static_cast<int>(suffix.Len()), O_CLOEXEC);
+    if (fd < 0) return errno;
+    file.Reset(fd);
+    path = DirEntry(String(name));
+    return 0;
 }
 
 DirEntry DirEntry::CurrentDir() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tools/String.hpp"
+#include "platform/tools/UniqueFd.hpp"
 
 // A file system path with its parts: name (last component), base (name
 // without extension), extension (after the last separator, '.' by default)
@@ -58,6 +59,14 @@ public:
     // A new unique name of a file that does not exist yet, in the temporary
     // directory (TMPDIR, else /tmp) or in the given directory.
     static DirEntry TempName(const DirEntry* inDir = nullptr);
+    // Creates a new file of a unique name in the temporary directory (TMPDIR,
+    // else /tmp) or in inDir, readable and writable by its owner only, its
+    // name ending in extension when one is given ("ps" gives "....ps"). The
+    // name is chosen and the file created in one step (mkstemps), so nobody
+    // can put a file or a link in its place in between. Answers 0 with the
+    // name in path and the open file in file, else errno.
+    static int CreateTempFile(DirEntry& path, UniqueFd& file, const String& extension = String(),
+                              const DirEntry* inDir = nullptr);
     static DirEntry CurrentDir();
     static bool SetCurrentDir(const DirEntry& dir);
 

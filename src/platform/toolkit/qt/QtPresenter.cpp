@@ -902,6 +902,11 @@ void QtPresenter::ProcessEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void QtPresenter::UserEventPosted() {
+    // Queued into the GUI thread's event loop, from whichever thread posted.
+    QMetaObject::invokeMethod(&m_context, [] { Application::DispatchUserEvents(); }, Qt::QueuedConnection);
+}
+
 void QtPresenter::SetWaitPointer(bool wait) {
     if (wait == m_waitShown)
         return;
