@@ -254,8 +254,11 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     std::string_view data(buffer.get(), size);
     // About one key or value for every 256 bytes of a file: room for them
     // from the start, instead of growing the index step by step.
-    if (depth == 0)
+    if (depth == 0) {
         m_rParser.m_aIndex.reserve(size / 256);
+        m_aValues.reserve(size / 256);
+        m_aConstraints.reserve(size / 256);
+    }
     const std::string* outerPath = m_pPath;
     int outerDepth = m_nDepth;
     m_pPath = &path;
@@ -449,6 +452,7 @@ void PPDReader::resolveDefaults() {
 }
 
 void PPDReader::resolveConstraints() {
+    m_rParser.m_aConstraints.reserve(m_aConstraints.size());
     for (std::string_view v : m_aConstraints) {
         PPDConstraint pc;
         if (resolveConstraint(v, pc))
