@@ -10,7 +10,6 @@
 #include "platform/tools/Dir.hpp"
 #include "platform/tools/DirEntry.hpp"
 
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -40,9 +39,9 @@ String installedFontDirectory() {
 // Both directories can be read and are not the same directory (also not
 // through a link).
 bool distinctDirectories(const String& source, const String& target) {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(source.str(), target.str(), ec);
-    return !ec && !same;
+    const FileStat from{DirEntry(source)}, to{DirEntry(target)};
+    if (!from.Exists() || !to.Exists()) return false;
+    return from.GetDevice() != to.GetDevice() || from.GetInode() != to.GetInode();
 }
 
 void chooseDirectory(Window* parent, Edit& field) {

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 using namespace fontdlgtest;
 
@@ -94,7 +93,7 @@ TEST_F(FontImport, CopiesTheFontsWithTheMetricsOfTheirNames) {
     EXPECT_EQ(imported, String(target));
     EXPECT_TRUE(user.messages().empty());
     // The source is as it was.
-    EXPECT_EQ(namesIn(source).size(), 7u);
+    EXPECT_EQ(namesIn(source).size(), 8u);
 }
 
 // A target that is the source (also through a link), or a directory that
@@ -129,8 +128,8 @@ TEST_F(FontImport, FontsTakenOffTheListAreNotCopied) {
     copyFont("NimbusSans-Italic", source, "c.pfb", "c.afm");
     {
         ScriptedUser user;
-        user.answerNextMessage(RET_YES);
-        const String imported = runImport(source, target, [](FontListDlg& d) {
+        const String imported = runImport(source, target, [&](FontListDlg& d) {
+            user.answerNextMessage(RET_YES);
             fontList(d).UserSelect(0);
             fontList(d).UserToggle(2);
             removeButton(d).Click();
@@ -146,8 +145,8 @@ TEST_F(FontImport, FontsTakenOffTheListAreNotCopied) {
     fs::remove_all(target);
     fs::create_directories(target);
     ScriptedUser user;
-    user.answerNextMessage(RET_YES);
-    const String imported = runImport(source, target, [](FontListDlg& d) {
+    const String imported = runImport(source, target, [&](FontListDlg& d) {
+        user.answerNextMessage(RET_YES);
         for (std::uint16_t i = 0; i < fontList(d).GetEntryCount(); ++i) fontList(d).UserToggle(i);
         removeButton(d).Click();
         EXPECT_EQ(fontList(d).GetEntryCount(), 0);
@@ -157,25 +156,29 @@ TEST_F(FontImport, FontsTakenOffTheListAreNotCopied) {
     EXPECT_TRUE(namesIn(target).empty());
 }
 
-// A copy that fails is reported with the files that did not arrive; the
+// A copy that fails is reported with the file that did not arrive; the
 // fonts that did are still to be installed.
 TEST_F(FontImport, CopyFailuresAreReported) {
-    if (testfiles::runningAsRoot()) GTEST_SKIP() << "root may write into a read-only directory";
     const std::string source = folder("disk"), target = folder("fonts");
     copyFont("NimbusSans-Regular", source, "sans.pfb", "sans.afm");
-    ::chmod(target.c_str(), 0555);
+    copyFont("NimbusSans-Bold", source, "bold.pfb");
+    // A directory in the way of the font file: not even root replaces it.
+    fs::create_directories(target + "/sans.pfb/inside");
     ScriptedUser user;
-    user.acceptNextMessage();
-    const String imported = runImport(source, target, [](FontListDlg& d) { FindControl<OKButton>(d, 1)->Click(); }, user);
-    ::chmod(target.c_str(), 0755);
+    const String imported = runImport(source, target, [&](FontListDlg& d) {
+        user.acceptNextMessage();
+        FindControl<OKButton>(d, 1)->Click();
+    }, user);
     EXPECT_EQ(imported, String(target));
     ASSERT_EQ(user.messages().size(), 1u);
     const ScriptedUser::Message& m = user.messages()[0];
     EXPECT_EQ(m.kind, MessBox::Kind::Error);
     EXPECT_EQ(m.textId, 1056);
+    EXPECT_EQ(m.titleId, 1038);
     EXPECT_NE(m.text.Search(String(source + "/sans.pfb")), String::NotFound) << m.text.str();
-    EXPECT_NE(m.text.Search(String(source + "/sans.afm")), String::NotFound) << m.text.str();
-    EXPECT_TRUE(namesIn(target).empty());
+    EXPECT_EQ(m.text.Search(String(source + "/bold.pfb")), String::NotFound) << m.text.str();
+    EXPECT_EQ(namesIn(target), (std::vector<std::string>{"bold.pfb", "sans.afm", "sans.pfb"}));
+    EXPECT_TRUE(fs::is_directory(target + "/sans.pfb/inside"));
 }
 
 // The target starts as the installation's Type 1 font directory; the

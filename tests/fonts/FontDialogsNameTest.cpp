@@ -186,7 +186,9 @@ TEST_F(FontName, RemoveDeletesOnlyTheInstallationsLinks) {
     ScriptedUser user;
     FontNameDlg dlg(nullptr, *m_psstd, m_fonts);
     ASSERT_EQ(fontList(dlg).GetEntry(3), "kept.pfb=kept");
-    for (std::uint16_t i = 0; i < 3; ++i) fontList(dlg).UserToggle(i);
+    fontList(dlg).UserSelect(0);
+    fontList(dlg).UserToggle(1);
+    fontList(dlg).UserToggle(2);
     user.answerNextMessage(RET_NO);
     press(dlg, 19);
     EXPECT_EQ(m_fonts.size(), 4u);
