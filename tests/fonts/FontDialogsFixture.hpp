@@ -4,10 +4,12 @@
 // (XPPATH with its link directories), the URW base 35 fonts copied into
 // temporary directories, and a private X server.
 
+#include "platform/toolkit/ListBox.hpp"
 #include "profile/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,13 @@ inline std::vector<std::string> namesIn(const std::string& dir) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The texts of a list box's entries, in order.
+inline std::vector<String> entries(const ListBox& list) {
+    std::vector<String> out;
+    for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) out.push_back(list.GetEntry(i));
     return out;
 }
 

@@ -17,12 +17,6 @@ using namespace fontdlgtest;
 
 namespace {
 
-std::vector<String> entries(const ListBox& list) {
-    std::vector<String> out;
-    for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) out.push_back(list.GetEntry(i));
-    return out;
-}
-
 Edit& sourceField(FontImportDialog& d) { return *FindControl<Edit>(d, 3); }
 Edit& targetField(FontImportDialog& d) { return *FindControl<Edit>(d, 6); }
 ListBox& fontList(FontListDlg& d) { return *FindControl<ListBox>(d, 2); }

@@ -19,12 +19,6 @@ using namespace fontdlgtest;
 
 namespace {
 
-std::vector<String> entries(const ListBox& list) {
-    std::vector<String> out;
-    for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) out.push_back(list.GetEntry(i));
-    return out;
-}
-
 ListBox& fontList(FontNameDlg& d) { return *FindControl<ListBox>(d, 20); }
 Edit& field(FontNameDlg& d, std::uint16_t id) { return *FindControl<Edit>(d, id); }
 ListBox& spacingList(FontNameDlg& d) { return *FindControl<ListBox>(d, 6); }

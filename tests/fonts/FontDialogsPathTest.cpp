@@ -16,12 +16,6 @@ using namespace fontdlgtest;
 
 namespace {
 
-std::vector<String> entries(const ListBox& list) {
-    std::vector<String> out;
-    for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) out.push_back(list.GetEntry(i));
-    return out;
-}
-
 ListBox& directoryList(FontPathListDlg& d) { return *FindControl<ListBox>(d, 3); }
 OKButton& okButton(FontPathListDlg& d) { return *FindControl<OKButton>(d, 1); }
 void press(FontPathListDlg& d, std::uint16_t button) { FindControl<PushButton>(d, button)->Click(); }
