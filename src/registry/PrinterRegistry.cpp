@@ -26,12 +26,11 @@ String readKey(const char* group, const String& key) {
     return p.ReadKey(key);
 }
 
-String trimBlanks(const String& s) {
-    std::string_view v = s.view();
-    std::size_t b = v.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return String();
-    std::size_t e = v.find_last_not_of(" \t");
-    return String(v.substr(b, e - b + 1));
+// The selected line of list for an editing operation; NoSelection, and the
+// operation does nothing, when the profile cannot be written or nothing is
+// selected.
+std::size_t editableSelection(const RegistryListView& list) {
+    return XpDefaults::s_bWriteable ? list.SelectedPos() : RegistryListView::NoSelection;
 }
 
 }  // namespace
@@ -217,8 +216,7 @@ void PrinterRegistry::RemoveRedundancies(bool askFirst) {
 }
 
 void PrinterRegistry::UpdateDefPrt() {
-    if (!XpDefaults::s_bWriteable) return;
-    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     String name = SelectedPrinterName();
     // "windows"/"device" is split at commas: a printer whose name holds one
     // (written before such names were refused) would be read back as
@@ -239,9 +237,8 @@ void PrinterRegistry::UpdateDefPrt() {
 }
 
 void PrinterRegistry::AddDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& drivers = m_owner.DriverList();
-    std::size_t sel = drivers.SelectedPos();
+    const std::size_t sel = editableSelection(drivers);
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String value = readKey(kDrivers, driver);
@@ -260,9 +257,8 @@ void PrinterRegistry::AddDevice() {
 }
 
 void PrinterRegistry::RemDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String name = printerNameOf(list.EntryText(sel));
     if (name == m_defaultName) return;
@@ -286,9 +282,8 @@ void PrinterRegistry::RemDevice() {
 }
 
 void PrinterRegistry::RenameDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String oldName = printerNameOf(list.EntryText(sel));
     String value = readKey(kDevices, oldName);
@@ -298,7 +293,7 @@ void PrinterRegistry::RenameDevice() {
     String newName = oldName;
     m_owner.Prompt(RegistryText::RenameLabel, newName);
     // Blanks around a name are not kept by the profile.
-    newName = trimBlanks(newName);
+    newName = TrimBlanks(newName.view());
     if (newName.IsEmpty()) return;
 
     XpDefaults& p = profile();
@@ -321,9 +316,8 @@ void PrinterRegistry::RenameDevice() {
 }
 
 void PrinterRegistry::ConnectDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String name = printerNameOf(list.EntryText(sel));
 
@@ -343,16 +337,14 @@ void PrinterRegistry::ConnectDevice() {
 }
 
 void PrinterRegistry::ConfigureDevice() {
-    if (!XpDefaults::s_bWriteable) return;
-    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     m_owner.RunSetupDialog(SelectedPrinterName());
     UpdateDefText();
 }
 
 void PrinterRegistry::RemOtherDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& drivers = m_owner.DriverList();
-    std::size_t sel = drivers.SelectedPos();
+    const std::size_t sel = editableSelection(drivers);
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String base = readKey(kDrivers, driver).GetToken(0, ' ');

@@ -97,12 +97,7 @@ const String& XpDefaults::getReleaseError() {
 namespace {
 
 String trimmedToken(const String& value, std::size_t n) {
-    String t = value.GetToken(n, ',');
-    std::string_view v = t.view();
-    std::size_t b = v.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return String();
-    std::size_t e = v.find_last_not_of(" \t");
-    return String(v.substr(b, e - b + 1));
+    return String(TrimBlanks(value.GetToken(n, ',').view()));
 }
 
 }  // namespace

@@ -10,14 +10,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-String trimBlanks(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return String(s.substr(b, e - b));
-}
-
 const String kLF("\n");
 const String kCRLF("\r\n");
 
@@ -99,17 +91,17 @@ Config::Line Config::parseLine(const String& text) {
         std::size_t close = s.find(']', b + 1);
         if (close != std::string_view::npos) {
             line.isGroup = true;
-            line.group = trimBlanks(s.substr(b + 1, close - b - 1));
+            line.group = TrimBlanks(s.substr(b + 1, close - b - 1));
         }
         return line;
     }
     std::size_t eq = s.find('=', b);
     if (eq == std::string_view::npos) return line;
-    String key = trimBlanks(s.substr(b, eq - b));
+    String key = TrimBlanks(s.substr(b, eq - b));
     if (key.IsEmpty()) return line;
     line.isKey = true;
     line.key = key;
-    line.value = trimBlanks(s.substr(eq + 1));
+    line.value = TrimBlanks(s.substr(eq + 1));
     return line;
 }
 
@@ -237,7 +229,7 @@ bool Config::WriteKey(const String& key, const String& value) {
         return false;
     // Blanks at the ends of a value are not part of it when the file is read
     // back, so they are not part of it in memory either.
-    String stored = trimBlanks(value.view());
+    String stored = TrimBlanks(value.view());
     if (applyWriteKey(key, stored)) record({Edit::Kind::WriteKey, m_group, key, stored});
     return true;
 }
