@@ -109,8 +109,12 @@ bool UnxScriptFile::Remove(long entry) {
         cursor = remembered;
         return false;
     }
-    if (FindEntry(cursor, false) == NoEntry && FindEntry(BeforeFirst, true) == NoEntry) cursor = 0;
+    // The cursor goes to the entry before, so that Next continues with the
+    // entry after the removed one; with none before, it goes before the
+    // first line (the following entry is then the first).
+    const bool hasBefore = FindEntry(cursor, false) != NoEntry;
     lines.erase(lines.begin() + target);
+    if (!hasBefore) cursor = BeforeFirst;
     return true;
 }
 

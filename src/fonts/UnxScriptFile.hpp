@@ -46,7 +46,9 @@ public:
     // Adds a copy at the end; the cursor stays.
     void Append(const String& line);
     // Removes entry number entry (NoEntry: the current line); true when a
-    // line was removed. The cursor moves to the entry before it.
+    // line was removed. The cursor moves to the entry before it (before
+    // the first line when there is none), so Next continues with the entry
+    // that followed the removed one.
     bool Remove(long entry);
     // Removes every line, comments included, equal to text (newline and
     // case count); true when at least one was removed.
