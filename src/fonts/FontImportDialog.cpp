@@ -1,12 +1,12 @@
 #include "fonts/FontImportDialog.hpp"
 
+#include "common/MessageBoxes.hpp"
 #include "common/PathDialog.hpp"
 #include "common/ProgressDialog.hpp"
 #include "common/XpResId.hpp"
 #include "fonts/FontListDlg.hpp"
 #include "fonts/Type1FontFile.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "platform/tools/Dir.hpp"
 #include "platform/tools/DirEntry.hpp"
 
@@ -19,7 +19,6 @@ enum : std::uint32_t {
     CTL_OK = 1, CTL_CANCEL = 2, CTL_SOURCE = 3, CTL_SOURCE_BROWSE = 4, CTL_SOURCE_GROUP = 5,
     CTL_TARGET = 6, CTL_TARGET_BROWSE = 7, CTL_TARGET_GROUP = 8
 };
-constexpr std::uint32_t STR_TITLE_ERROR = 1038;
 constexpr std::uint32_t STR_IMPORT_TITLE = 1066;
 constexpr std::uint32_t STR_IMPORT_TEXT = 1067;
 // "Looking for fonts in \"%s\""
@@ -27,7 +26,7 @@ constexpr std::uint32_t STR_SCANNING = 1402;
 // "Copying the fonts from \"%s\""
 constexpr std::uint32_t STR_COPYING = 1408;
 // "These font files could not be copied:%s"
-constexpr std::uint32_t STR_COPY_FAILED = 1056;
+constexpr long STR_COPY_FAILED = 1056;
 
 // The installation's Type 1 font directory: beside the directory that
 // holds the running program, share/fonts/type1.
@@ -149,11 +148,7 @@ void FontImportDialog::copyFonts() {
     }
     DeleteFontRecords(fonts);
     importedDirectory = target;
-    if (!failed.IsEmpty()) {
-        ErrorBox error(this, WB_OK | WB_DEF_OK, XpResId(STR_COPY_FAILED), {failed});
-        error.SetTitle(XpResId(STR_TITLE_ERROR));
-        error.Execute();
-    }
+    if (!failed.IsEmpty()) ShowErrorBox(this, MessageText(STR_COPY_FAILED, {failed}), MessageTitle::Error);
 }
 
 IMPL_LINK(FontImportDialog, ClickBtnHdl, PushButton*, pButton) {

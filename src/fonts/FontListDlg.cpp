@@ -1,6 +1,6 @@
 #include "fonts/FontListDlg.hpp"
 
-#include "admin/AreYouSure.hpp"
+#include "common/AreYouSure.hpp"
 #include "common/XpResId.hpp"
 #include "fonts/XlfdName.hpp"
 

@@ -1,8 +1,8 @@
 #include "fonts/FontNameDlg.hpp"
 
-#include "admin/AreYouSure.hpp"
 #include "afm/MetricConverter.hpp"
 #include "common/ProgressDialog.hpp"
+#include "common/AreYouSure.hpp"
 #include "common/XpResId.hpp"
 #include "fonts/MetricOptionsDialog.hpp"
 #include "fonts/UnxScriptFile.hpp"

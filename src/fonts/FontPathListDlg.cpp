@@ -1,10 +1,10 @@
 #include "fonts/FontPathListDlg.hpp"
 
+#include "common/MessageBoxes.hpp"
 #include "common/PathDialog.hpp"
 #include "common/XpResId.hpp"
 #include "fonts/FontImportDialog.hpp"
 #include "fonts/XFontPath.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "platform/tools/DirEntry.hpp"
 
 namespace {
@@ -14,9 +14,8 @@ enum : std::uint32_t {
     CTL_OK = 1, CTL_CANCEL = 2, CTL_DIRECTORIES = 3, CTL_ADD = 4, CTL_REMOVE = 5, CTL_DISPLAY = 6,
     CTL_SERVER = 7, CTL_DIRECTORIES_TEXT = 8, CTL_DISPLAY_TEXT = 9, CTL_IMPORT = 10
 };
-constexpr std::uint32_t STR_TITLE_WARNING = 1037;
 // "The X server's font path holds no font directory that is not already in the list ..."
-constexpr std::uint32_t STR_NO_SERVER_DIRECTORY = 1054;
+constexpr long STR_NO_SERVER_DIRECTORY = 1054;
 
 }  // namespace
 
@@ -59,11 +58,7 @@ void FontPathListDlg::AddServerDirectories() {
     for (const String& directory : FontPathDirectories(GetXFontPath(display)))
         if (DirEntry(directory).IsDirectory() && AddDirectory(directory)) added = true;
     CloseXDisplay(display);
-    if (!added) {
-        WarningBox warning(this, WB_OK | WB_DEF_OK, XpResId(STR_NO_SERVER_DIRECTORY));
-        warning.SetTitle(XpResId(STR_TITLE_WARNING));
-        warning.Execute();
-    }
+    if (!added) ShowWarningBox(this, STR_NO_SERVER_DIRECTORY, MessageTitle::Warning);
 }
 
 IMPL_LINK(FontPathListDlg, ClickBtnHdl, PushButton*, pButton) {

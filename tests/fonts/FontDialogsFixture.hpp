@@ -1,21 +1,18 @@
 #pragma once
 
 // What the font dialog tests share: a private configuration directory
-// (XPPATH with its link directories), the URW base 35 fonts copied into
-// temporary directories, and a private X server.
+// (XPPATH with its link directories) and the URW base 35 fonts copied into
+// temporary directories under the names a test gives them.
 
+#include "fonts/FontsTestSupport.hpp"
 #include "platform/toolkit/ListBox.hpp"
 #include "profile/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fontdlgtest {
@@ -23,11 +20,8 @@ namespace fontdlgtest {
 namespace fs = std::filesystem;
 
 // The URW fonts as .pfb files, and their AFM files.
-inline const char* const UrwFonts = "/usr/share/fonts/X11/Type1";
-inline const char* const UrwMetrics = "/usr/share/fonts/type1/urw-base35";
-
-inline std::string urwFont(const std::string& name) { return std::string(UrwFonts) + "/" + name + ".pfb"; }
-inline std::string urwMetric(const std::string& name) { return std::string(UrwMetrics) + "/" + name + ".afm"; }
+inline std::string urwFont(const std::string& name) { return std::string(fontstest::X11Type1Dir) + "/" + name + ".pfb"; }
+inline std::string urwMetric(const std::string& name) { return std::string(fontstest::UrwDir) + "/" + name + ".afm"; }
 inline bool haveUrwFonts() { return fs::exists(urwFont("NimbusSans-Regular")) && fs::exists(urwMetric("NimbusSans-Regular")); }
 
 // The names in a directory, sorted.
@@ -45,56 +39,6 @@ inline std::vector<String> entries(const ListBox& list) {
     for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) out.push_back(list.GetEntry(i));
     return out;
 }
-
-// A private X server (Xvfb) on a free display number with the given font
-// path, without a reset when its last client leaves; stopped when
-// destroyed. Display() is empty when none could be started.
-class PrivateXServer {
-public:
-    explicit PrivateXServer(const std::string& fontPath) {
-        for (int n = 90; n < 140 && m_display.empty(); ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (fs::exists(socket) || fs::exists(lock)) continue;
-            const std::string name = ":" + std::to_string(n);
-            m_pid = ::fork();
-            if (m_pid == 0) {
-                ::execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-nolisten", "tcp", "-fp", fontPath.c_str(),
-                         static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            if (m_pid < 0) return;
-            for (int i = 0; i < 500; ++i) {
-                if (fs::exists(socket)) {
-                    m_display = name;
-                    break;
-                }
-                int status = 0;
-                if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                    m_pid = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (m_display.empty()) stop();
-        }
-    }
-    ~PrivateXServer() { stop(); }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    const std::string& Display() const { return m_display; }
-
-private:
-    void stop() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // A configuration directory (XPPATH) with the directories fonts are
 // linked into, and the working directory given back after the test (the

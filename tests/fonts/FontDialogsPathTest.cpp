@@ -8,6 +8,7 @@
 #include "fonts/FontListDlg.hpp"
 #include "fonts/FontPathListDlg.hpp"
 #include "platform/toolkit/Edit.hpp"
+#include "support/PrivateX.hpp"
 #include "support/ScriptedUser.hpp"
 
 #include <gtest/gtest.h>
@@ -120,17 +121,20 @@ TEST_F(FontPathList, AddsTheDirectoriesOfTheServersFontPath) {
     const std::string own = folder("own-fonts");
     copyFont("NimbusSans-Regular", own, "sans.pfb");
     testfiles::writeFile(own + "/fonts.dir", "1\nsans.pfb -misc-nimbus sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
-    PrivateXServer server(own + "," + UrwFonts + ",built-ins");
-    if (server.Display().empty()) GTEST_SKIP() << "no private X server (Xvfb) could be started";
+    PrivateX server;
+    std::string why, output;
+    if (!server.Start(why)) GTEST_SKIP() << "no private X server: " << why;
+    ASSERT_EQ(server.RunClient({"xset", "fp=", own + "," + fontstest::X11Type1Dir + ",built-ins"}, output), 0)
+        << output;
 
-    StringList directories{String(UrwFonts)};
+    StringList directories{String(fontstest::X11Type1Dir)};
     ScriptedUser user;
     FontPathListDlg dlg(nullptr, directories);
     user.onDialog<FontPathListDlg>([&](FontPathListDlg& d) {
         FindControl<Edit>(d, 6)->UserSetText(String(server.Display()));
         press(d, 7);
         // built-ins names no directory; the listed one stays once.
-        EXPECT_EQ(entries(directoryList(d)), (std::vector<String>{UrwFonts, own}));
+        EXPECT_EQ(entries(directoryList(d)), (std::vector<String>{fontstest::X11Type1Dir, own}));
         EXPECT_TRUE(user.messages().empty());
         user.acceptNextMessage();
         press(d, 7);
@@ -141,7 +145,7 @@ TEST_F(FontPathList, AddsTheDirectoriesOfTheServersFontPath) {
         okButton(d).Click();
     });
     EXPECT_EQ(dlg.Execute(), 1);
-    EXPECT_EQ(directories, (StringList{UrwFonts, own}));
+    EXPECT_EQ(directories, (StringList{fontstest::X11Type1Dir, own}));
     ASSERT_EQ(user.messages().size(), 1u);
     EXPECT_EQ(user.messages()[0].textId, 1054);
     EXPECT_EQ(user.messages()[0].titleId, 1037);
