@@ -25,6 +25,8 @@ constexpr std::uint32_t STR_IMPORT_TEXT = 1067;
 constexpr std::uint32_t STR_SCANNING = 1402;
 // "Copying the fonts from \"%s\""
 constexpr std::uint32_t STR_COPYING = 1408;
+// "The fonts cannot be imported from \"%s\" into \"%s\": ..."
+constexpr long STR_NO_TWO_DIRECTORIES = 1018;
 // "These font files could not be copied:%s"
 constexpr long STR_COPY_FAILED = 1056;
 
@@ -114,7 +116,10 @@ void FontImportDialog::copyFonts() {
     importedDirectory = String();
     const String source = m_aSourceEdit.GetText();
     const String target = m_aTargetEdit.GetText();
-    if (!distinctDirectories(source, target)) return;
+    if (!distinctDirectories(source, target)) {
+        ShowWarningBox(this, MessageText(STR_NO_TWO_DIRECTORIES, {source, target}), MessageTitle::Warning);
+        return;
+    }
 
     // The records this import makes: the list dialog deletes those the
     // user takes off the list, the import those left at the end.

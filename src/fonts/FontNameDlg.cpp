@@ -281,7 +281,7 @@ void FontNameDlg::ChangeFontEntry(Type1FontFile* font, const String& name) {
 }
 
 void FontNameDlg::RemoveSelectedFonts() {
-    if (!AreYouSure(this, STR_REMOVE_FONTS)) return;
+    if (m_aFontLB.GetSelectEntryCount() == 0 || !AreYouSure(this, STR_REMOVE_FONTS)) return;
     const std::filesystem::path fontLinks = configSubdirectory("pssoftfonts");
     const std::filesystem::path metricLinks = configSubdirectory("fontmetrics/afm");
     const Type1FontFileList removed = SelectedFonts();

@@ -7,6 +7,8 @@
 #include "fonts/XFontPath.hpp"
 #include "platform/tools/DirEntry.hpp"
 
+#include <cstdlib>
+
 namespace {
 
 enum : std::uint32_t {
@@ -16,6 +18,8 @@ enum : std::uint32_t {
 };
 // "The X server's font path holds no font directory that is not already in the list ..."
 constexpr long STR_NO_SERVER_DIRECTORY = 1054;
+// "The X display \"%s\" cannot be opened, ..."
+constexpr long STR_NO_DISPLAY = 1039;
 
 }  // namespace
 
@@ -52,8 +56,15 @@ bool FontPathListDlg::AddDirectory(const String& directory) {
 }
 
 void FontPathListDlg::AddServerDirectories() {
-    _XDisplay* display = OpenXDisplay(m_aDisplayEdit.GetText());
-    if (!display) return;
+    const String name = m_aDisplayEdit.GetText();
+    _XDisplay* display = OpenXDisplay(name);
+    if (!display) {
+        // An empty field names the display DISPLAY names.
+        const char* standard = std::getenv("DISPLAY");
+        const String shown = !name.IsEmpty() ? name : String(standard ? standard : "");
+        ShowWarningBox(this, MessageText(STR_NO_DISPLAY, {shown}), MessageTitle::Warning);
+        return;
+    }
     bool added = false;
     for (const String& directory : FontPathDirectories(GetXFontPath(display)))
         if (DirEntry(directory).IsDirectory() && AddDirectory(directory)) added = true;

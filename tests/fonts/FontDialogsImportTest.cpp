@@ -37,13 +37,15 @@ const char* const PfaHeader =
 class FontImport : public FontDialogTest {
 protected:
     // Runs the import from source into target; list acts in the font list
-    // dialog it opens (none when list is empty).
+    // dialog it opens (none when list is empty). refused: the import is
+    // expected to be refused with a warning.
     String runImport(const std::string& source, const std::string& target,
-                     std::function<void(FontListDlg&)> list, ScriptedUser& user) {
+                     std::function<void(FontListDlg&)> list, ScriptedUser& user, bool refused = false) {
         FontImportDialog dlg(nullptr);
         user.onDialog<FontImportDialog>([&](FontImportDialog& d) {
             sourceField(d).UserSetText(String(source));
             targetField(d).UserSetText(String(target));
+            if (refused) user.acceptNextMessage();
             FindControl<OKButton>(d, 1)->Click();
         });
         if (list) user.onDialog<FontListDlg>(list);
@@ -91,7 +93,8 @@ TEST_F(FontImport, CopiesTheFontsWithTheMetricsOfTheirNames) {
 }
 
 // A target that is the source (also through a link), or a directory that
-// does not exist, ends the import at once: no list, no copy, no directory.
+// does not exist, ends the import at once with a warning naming both: no
+// list, no copy, no directory.
 TEST_F(FontImport, NothingHappensWithoutTwoDistinctDirectories) {
     const std::string source = folder("disk");
     copyFont("NimbusSans-Regular", source, "sans.pfb", "sans.afm");
@@ -108,8 +111,11 @@ TEST_F(FontImport, NothingHappensWithoutTwoDistinctDirectories) {
     };
     for (const Case& c : cases) {
         ScriptedUser user;  // fails on a list dialog
-        EXPECT_EQ(runImport(c.source, c.target, nullptr, user), String()) << c.what;
-        EXPECT_TRUE(user.messages().empty()) << c.what;
+        EXPECT_EQ(runImport(c.source, c.target, nullptr, user, true), String()) << c.what;
+        ASSERT_EQ(user.messages().size(), 1u) << c.what;
+        EXPECT_EQ(user.messages()[0].textId, 1018) << c.what;
+        EXPECT_EQ(user.messages()[0].kind, MessBox::Kind::Warning) << c.what;
+        EXPECT_NE(user.messages()[0].text.Search(String(c.target)), String::NotFound) << c.what;
     }
     EXPECT_EQ(namesIn(source), (std::vector<std::string>{"sans.afm", "sans.pfb"}));
     EXPECT_TRUE(namesIn(folder("fonts")).empty());

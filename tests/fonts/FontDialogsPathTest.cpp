@@ -116,7 +116,7 @@ TEST_F(FontPathList, ImportAddsItsTargetDirectory) {
 
 // The directories of a real X server's font path that exist are added,
 // once; a second press adds none and says so; a display that cannot be
-// opened adds nothing.
+// opened adds nothing and says so.
 TEST_F(FontPathList, AddsTheDirectoriesOfTheServersFontPath) {
     const std::string own = folder("own-fonts");
     copyFont("NimbusSans-Regular", own, "sans.pfb");
@@ -140,14 +140,17 @@ TEST_F(FontPathList, AddsTheDirectoriesOfTheServersFontPath) {
         press(d, 7);
         EXPECT_EQ(directoryList(d).GetEntryCount(), 2);
         FindControl<Edit>(d, 6)->UserSetText(":7999");
+        user.acceptNextMessage();
         press(d, 7);
         EXPECT_EQ(directoryList(d).GetEntryCount(), 2);
         okButton(d).Click();
     });
     EXPECT_EQ(dlg.Execute(), 1);
     EXPECT_EQ(directories, (StringList{fontstest::X11Type1Dir, own}));
-    ASSERT_EQ(user.messages().size(), 1u);
+    ASSERT_EQ(user.messages().size(), 2u);
     EXPECT_EQ(user.messages()[0].textId, 1054);
     EXPECT_EQ(user.messages()[0].titleId, 1037);
     EXPECT_EQ(user.messages()[0].kind, MessBox::Kind::Warning);
+    EXPECT_EQ(user.messages()[1].textId, 1039);
+    EXPECT_NE(user.messages()[1].text.Search(":7999"), String::NotFound);
 }
