@@ -3,6 +3,7 @@
 
 #include "common/ImpPathDialog.hpp"
 #include "common/PathDialog.hpp"
+#include "common/ProgressDialog.hpp"
 #include "fonts/FontImportDialog.hpp"
 #include "fonts/FontListDlg.hpp"
 #include "fonts/FontDialogsFixture.hpp"
@@ -31,6 +32,15 @@ const char* const PfaHeader =
     "/ItalicAngle -12 def\n"
     "end readonly def\n"
     "currentfile eexec\n";
+
+// Clicks Cancel in the progress dialog shown when events are next handed
+// on, as a click the user gave while the run was busy.
+long cancelProgress(void*, void*) {
+    for (Window* w : Application::GetWindows())
+        if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsVisible()) p->GetCancelButton().Click();
+    return 0;
+}
+void cancelProgressWhenIdle() { Application::PostUserEvent(Link(nullptr, &cancelProgress)); }
 
 }  // namespace
 
@@ -179,6 +189,28 @@ TEST_F(FontImport, CopyFailuresAreReported) {
     EXPECT_EQ(m.text.Search(String(source + "/bold.pfb")), String::NotFound) << m.text.str();
     EXPECT_EQ(namesIn(target), (std::vector<std::string>{"bold.pfb", "sans.afm", "sans.pfb"}));
     EXPECT_TRUE(fs::is_directory(target + "/sans.pfb/inside"));
+}
+
+// Cancel while the fonts are looked for ends the import: no list, nothing
+// copied, no directory. Cancel while they are copied keeps what was copied
+// (here nothing yet) and names the directory.
+TEST_F(FontImport, CancelInEitherProgressDialog) {
+    const std::string source = folder("disk"), target = folder("fonts");
+    copyFont("NimbusSans-Regular", source, "a.pfb", "a.afm");
+    copyFont("NimbusSans-Bold", source, "b.pfb", "b.afm");
+    {
+        ScriptedUser user;  // fails on a list dialog
+        cancelProgressWhenIdle();
+        EXPECT_EQ(runImport(source, target, nullptr, user), String());
+    }
+    ScriptedUser user;
+    const String imported = runImport(source, target, [](FontListDlg& d) {
+        cancelProgressWhenIdle();
+        FindControl<OKButton>(d, 1)->Click();
+    }, user);
+    EXPECT_EQ(imported, String(target));
+    EXPECT_TRUE(namesIn(target).empty());
+    EXPECT_TRUE(user.messages().empty());
 }
 
 // The target starts as the installation's Type 1 font directory; the
