@@ -294,7 +294,8 @@ void FontNameDlg::RemoveSelectedFonts() {
         m_rFonts.erase(std::remove(m_rFonts.begin(), m_rFonts.end(), font), m_rFonts.end());
     }
     for (Type1FontFile* font : removed) {
-        for (std::uint16_t pos; (pos = m_aFontLB.GetEntryPos(static_cast<const void*>(font))) != LISTBOX_ENTRY_NOTFOUND;)
+        const void* data = font;
+        for (std::uint16_t pos; (pos = m_aFontLB.GetEntryPos(data)) != LISTBOX_ENTRY_NOTFOUND;)
             m_aFontLB.RemoveEntry(pos);
         delete font;
     }

@@ -20,9 +20,15 @@ namespace fontdlgtest {
 namespace fs = std::filesystem;
 
 // The URW fonts as .pfb files, and their AFM files.
-inline std::string urwFont(const std::string& name) { return std::string(fontstest::X11Type1Dir) + "/" + name + ".pfb"; }
-inline std::string urwMetric(const std::string& name) { return std::string(fontstest::UrwDir) + "/" + name + ".afm"; }
-inline bool haveUrwFonts() { return fs::exists(urwFont("NimbusSans-Regular")) && fs::exists(urwMetric("NimbusSans-Regular")); }
+inline std::string urwFont(const std::string& name) {
+    return std::string(fontstest::X11Type1Dir) + "/" + name + ".pfb";
+}
+inline std::string urwMetric(const std::string& name) {
+    return std::string(fontstest::UrwDir) + "/" + name + ".afm";
+}
+inline bool haveUrwFonts() {
+    return fs::exists(urwFont("NimbusSans-Regular")) && fs::exists(urwMetric("NimbusSans-Regular"));
+}
 
 // The names in a directory, sorted.
 inline std::vector<std::string> namesIn(const std::string& dir) {

@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(FontDialogPictureTest, FontDirectories) {
-    StringList directories{"/usr/share/fonts/X11/Type1", "/usr/local/share/fonts/type1", "/opt/suite/share/fonts/type1"};
+    StringList directories{"/usr/share/fonts/X11/Type1", "/usr/local/share/fonts/type1",
+                           "/opt/suite/share/fonts/type1"};
     FontPathListDlg dialog(nullptr, directories);
     presenter_test::savePicture(dialog, "font-directories-dialog.png", 300, 150);
 }
