@@ -10,6 +10,9 @@
 #include "presenter/PresenterTestSupport.hpp"
 #include "profile/TestFiles.hpp"
 
+#include <QLineEdit>
+#include <QListWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +74,53 @@ TEST_F(FontDialogPictureTest, MetricOptions) {
 TEST_F(FontDialogPictureTest, FontImport) {
     FontImportDialog dialog(nullptr);
     presenter_test::savePicture(dialog, "font-import-dialog.png", 280, 75);
+}
+
+// Real Qt input in the name dialog: a control-click adds the second font to
+// the selection (the fields show "*" where the fonts differ), a family typed
+// into the field and Apply write both fonts' entries, OK ends the run.
+TEST_F(FontDialogPictureTest, NameDialogSelectsTypesAndAppliesThroughQt) {
+    using namespace presenter_test;
+    UnxScriptFile psstd(String(dir.file("xprinter/psstd.fonts")));
+    FontNameDlg dialog(nullptr, psstd, m_fonts);
+    auto peerOf = [&](std::uint16_t id) -> QWidget* {
+        Window* w = dialog.FindChild(id);
+        return w ? presenter().PeerOf(*w) : nullptr;
+    };
+    Steps steps;
+    steps.then("the dialog on the screen", [&] {
+            QWidget* d = presenter().PeerOf(dialog);
+            if (!d || !d->isVisible()) return false;
+            auto* list = qobject_cast<QListWidget*>(peerOf(20));
+            EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+            const QPoint row = list->visualItemRect(list->item(1)).center();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(row), QPointF(list->viewport()->mapToGlobal(row)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            QApplication::sendEvent(list->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(row),
+                                QPointF(list->viewport()->mapToGlobal(row)), Qt::LeftButton, Qt::NoButton,
+                                Qt::ControlModifier);
+            QApplication::sendEvent(list->viewport(), &release);
+            return true;
+        })
+        .then("both fonts selected: the weights differ", [&] {
+            if (FindControl<ListBox>(dialog, 20)->GetSelectEntryCount() != 2) return false;
+            EXPECT_EQ(FindControl<Edit>(dialog, 4)->GetText(), "*");
+            EXPECT_EQ(FindControl<Edit>(dialog, 3)->GetText(), "nimbus sans");
+            auto* family = qobject_cast<QLineEdit*>(peerOf(3));
+            family->selectAll();
+            key(family, Qt::Key_Backspace);
+            type(family, "Nimbus-Sans");
+            click(peerOf(22));
+            later([&] { click(peerOf(16)); });
+            return true;
+        });
+    steps.start();
+    EXPECT_EQ(dialog.Execute(), 0);
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(m_fonts[0]->fontName, "-urw-Nimbus_Sans-medium-r-normal--%d-%d-%d-%d-p-0-iso8859-1");
+    EXPECT_EQ(m_fonts[1]->fontName, "-urw-Nimbus_Sans-bold-r-normal--%d-%d-%d-%d-p-0-iso8859-1");
+    EXPECT_EQ(m_fonts[2]->fontName, "-urw-nimbus mono ps-medium-i-normal--%d-%d-%d-%d-m-0-iso8859-1");
 }
 
 }  // namespace
