@@ -116,7 +116,7 @@ TEST_F(FontPathList, ImportAddsItsTargetDirectory) {
 
 // The directories of a real X server's font path that exist are added,
 // once; a second press adds none and says so; a display that cannot be
-// opened adds nothing and says so.
+// opened adds nothing and says so. OK stays off while the list is empty.
 TEST_F(FontPathList, AddsTheDirectoriesOfTheServersFontPath) {
     const std::string own = folder("own-fonts");
     copyFont("NimbusSans-Regular", own, "sans.pfb");
@@ -153,4 +153,21 @@ TEST_F(FontPathList, AddsTheDirectoriesOfTheServersFontPath) {
     EXPECT_EQ(user.messages()[0].kind, MessBox::Kind::Warning);
     EXPECT_EQ(user.messages()[1].textId, 1039);
     EXPECT_NE(user.messages()[1].text.Search(":7999"), String::NotFound);
+
+    // A path that gives an empty list no directory leaves OK disabled.
+    ASSERT_EQ(server.RunClient({"xset", "fp=", "built-ins"}, output), 0) << output;
+    StringList none;
+    ScriptedUser next;
+    FontPathListDlg empty(nullptr, none);
+    next.onDialog<FontPathListDlg>([&](FontPathListDlg& d) {
+        FindControl<Edit>(d, 6)->UserSetText(String(server.Display()));
+        next.acceptNextMessage();
+        press(d, 7);
+        EXPECT_TRUE(entries(directoryList(d)).empty());
+        EXPECT_FALSE(okButton(d).IsEnabled());
+        FindControl<CancelButton>(d, 2)->Click();
+    });
+    EXPECT_EQ(empty.Execute(), 0);
+    ASSERT_EQ(next.messages().size(), 1u);
+    EXPECT_EQ(next.messages()[0].textId, 1054);
 }
