@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,12 +142,17 @@ void PrinterRegistry::UpdateOtherDevices() {
     // The catalogue as the driver files state it, in listing order; a later
     // file stating the same printer name replaces the earlier entry.
     std::vector<std::pair<String, String>> catalogue;
-    for (const DirEntry& file : Dir(dir)) {
+    std::unordered_map<String, std::size_t> position;  // of each name in catalogue
+    const Dir listing(dir);
+    for (std::size_t i = 0; i < listing.Count(); ++i) {
+        const DirEntry& file = listing[i];
         String ext = file.GetExtension();
         if (ext != "PS" && ext != "PPD") continue;
         // Only a regular file is a driver: a FIFO, a device or a dangling
-        // link states no printer name and would be listed under its base name.
-        if (!file.IsRegularFile()) continue;
+        // link states no printer name and would be listed under its base
+        // name. The listing tells the kind, so most files are not looked
+        // at once more for it.
+        if (!listing.IsRegularFile(i)) continue;
         String base = file.GetBase();
         // A printer finds its driver file and setup section by the base name
         // as space token 0 of its value, and its port as comma token 1: a
@@ -164,9 +170,9 @@ void PrinterRegistry::UpdateOtherDevices() {
         if (name.IsEmpty() || !Config::IsValidKey(name) || name.HasControlChar() ||
             name.Search(m_owner.EntrySeparator()) != String::NotFound)
             name = base;
-        auto same = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& e) { return e.first == name; });
-        if (same != catalogue.end()) same->second = CatalogueValue(base);
-        else catalogue.emplace_back(name, CatalogueValue(base));
+        auto [at, added] = position.emplace(name, catalogue.size());
+        if (added) catalogue.emplace_back(name, CatalogueValue(base));
+        else catalogue[at->second].second = CatalogueValue(base);
     }
 
     // The section is rewritten only when it differs, and in its place, so a
@@ -177,7 +183,9 @@ void PrinterRegistry::UpdateOtherDevices() {
     for (std::uint16_t i = 0; same && i < catalogue.size(); ++i)
         same = p.GetKeyName(i) == catalogue[i].first && p.ReadKey(i) == catalogue[i].second;
     if (!same) {
-        while (p.GetKeyCount() > 0) p.DeleteKey(p.GetKeyName(0));
+        std::vector<String> old;
+        for (std::uint16_t i = 0, n = p.GetKeyCount(); i < n; ++i) old.push_back(p.GetKeyName(i));
+        p.DeleteKeys(old);
         for (const auto& [name, value] : catalogue) p.WriteKey(name, value);
     }
 
@@ -190,29 +198,34 @@ void PrinterRegistry::UpdateOtherDevices() {
 }
 
 void PrinterRegistry::RemoveRedundancies(bool askFirst) {
-    // Each round deletes the first duplicate found and starts again from the
-    // first printer; only the first round asks.
+    // Round by round, the first printer that has a duplicate (the profile's
+    // checkEquivPrinter answer) loses it, and the next round starts again
+    // from the first printer; only the first round asks. Deleting printers
+    // only takes duplicates away, so the printers before the one found
+    // still have none in the next round: it goes on from that printer. The
+    // rounds are worked out on the index and the printers deleted at the
+    // end, in the order the rounds delete them.
     XpDefaults& p = profile();
-    for (bool ask = askFirst;; ask = false) {
-        p.SetGroup(kDevices);
-        std::uint16_t count = p.GetKeyCount();
-        if (count < 2) return;
-        String name;
-        String answer;
-        for (std::uint16_t i = 0; i < count && answer.IsEmpty(); ++i) {
-            p.SetGroup(kDevices);
-            name = p.GetKeyName(i);
-            answer = p.checkEquivPrinter(name, String());
+    p.SetGroup(kDevices);
+    if (p.GetKeyCount() < 2) return;
+    EquivalentPrinters printers(p);
+    std::vector<String> deleted;
+    for (std::size_t i = 0; i < printers.Count();) {
+        String answer = printers.Answer(i);
+        if (answer.IsEmpty()) {
+            ++i;
+            continue;
         }
-        if (answer.IsEmpty()) return;
-        if (ask && !m_owner.Ask(RegistryText::Redundant, {})) return;
+        if (askFirst && deleted.empty() && !m_owner.Ask(RegistryText::Redundant, {})) return;
         String duplicate = answer.GetToken(0, '=');
         // The printer found first stays - unless the duplicate is the
         // default printer, which must keep its entry.
-        if (duplicate == m_defaultName) duplicate = name;
-        p.SetGroup(kDevices);
-        p.DeleteKey(duplicate);
+        if (duplicate == m_defaultName) duplicate = printers.Name(i);
+        printers.Remove(duplicate);
+        deleted.push_back(duplicate);
     }
+    p.SetGroup(kDevices);
+    p.DeleteKeys(deleted);
 }
 
 void PrinterRegistry::UpdateDefPrt() {

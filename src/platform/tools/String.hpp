@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,12 @@ private:
 };
 
 using StringList = std::vector<String>;
+
+// Strings as keys of hashed containers.
+template <>
+struct std::hash<String> {
+    std::size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
+};
 
 // The text without the blanks and tabs at its start and end.
 inline std::string_view TrimBlanks(std::string_view text) {
