@@ -1,6 +1,7 @@
 #include "support/PrivateCups.hpp"
 
 #include "platform/osl/Process.hpp"
+#include "support/ServerProcess.hpp"
 #include "support/TestDirs.hpp"
 
 #include <cerrno>
@@ -148,22 +149,7 @@ void PrivateCups::Stop() {
         else ::unsetenv("CUPS_SERVER");
         m_exported = false;
     }
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        for (;;) {
-            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid || (r < 0 && errno != EINTR)) break;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_pid = -1;
-    }
+    EndServerProcess(m_pid);
     if (!m_dir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);

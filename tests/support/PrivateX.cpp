@@ -2,6 +2,7 @@
 
 #include "platform/osl/Process.hpp"
 #include "platform/tools/UniqueFd.hpp"
+#include "support/ServerProcess.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -10,8 +11,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -86,21 +85,7 @@ bool PrivateX::Start(std::string& error) {
 }
 
 void PrivateX::Stop() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    for (;;) {
-        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-        if (r == m_pid || (r < 0 && errno != EINTR)) break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    m_pid = -1;
+    EndServerProcess(m_pid);
     m_display.clear();
 }
 
