@@ -1,5 +1,6 @@
 #include "admin/PPDImportDialog.hpp"
 
+#include "common/MessageBoxes.hpp"
 #include "common/PathDialog.hpp"
 #include "common/ProgressDialog.hpp"
 #include "common/XpResId.hpp"
@@ -7,7 +8,6 @@
 #include "platform/printer/PPDParser.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "platform/tools/Dir.hpp"
 #include "platform/tools/DirEntry.hpp"
 
@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::uint32_t RID_PPD_IMPORT = 1004;
 constexpr std::uint32_t STR_LOADING_PPD = 10;
-constexpr std::uint32_t STR_TITLE_CONFIRM = 1036;
-constexpr std::uint32_t STR_TITLE_ERROR = 1038;
 // "A driver file %s is installed already; replace it?"
 constexpr std::uint32_t STR_REPLACE_DRIVER = 1027;
 // "These drivers could not be copied: %s"
@@ -195,9 +193,9 @@ std::vector<String> PPDImportDialog::CopySelectedDrivers() {
         // Importing a driver from the driver directory onto itself.
         if (target.Abs() == source.Abs()) continue;
         if (target.Exists()) {
-            QueryBox ask(this, WB_YES_NO | WB_DEF_NO, XpResId(STR_REPLACE_DRIVER), {target.GetFull()});
-            ask.SetTitle(XpResId(STR_TITLE_CONFIRM));
-            if (ask.Execute() != RET_YES) continue;
+            if (AskYesNo(this, MessageText(STR_REPLACE_DRIVER, {target.GetFull()}), MessageTitle::Confirm, RET_NO) !=
+                RET_YES)
+                continue;
         }
         // CopyTo writes a temporary sibling and renames it into place, so a
         // failure leaves no partial file and any installed driver as it was.
@@ -214,9 +212,7 @@ IMPL_LINK(PPDImportDialog, ClickBtnHdl, PushButton*, pButton) {
         if (!failed.empty()) {
             String list;
             for (const String& f : failed) list += "\n" + f;
-            ErrorBox error(this, WB_OK | WB_DEF_OK, XpResId(STR_COPY_FAILED), {list});
-            error.SetTitle(XpResId(STR_TITLE_ERROR));
-            error.Execute();
+            ShowErrorBox(this, MessageText(STR_COPY_FAILED, {list}), MessageTitle::Error);
         }
         EndDialog(RET_OK);
     } else if (pButton == &m_aSearchBtn) {

@@ -1,15 +1,15 @@
 #include "admin/XpDialog.hpp"
 
-#include "admin/AreYouSure.hpp"
 #include "admin/PPDImportDialog.hpp"
-#include "admin/QueryString.hpp"
 #include "admin/TestPage.hpp"
+#include "common/AreYouSure.hpp"
+#include "common/MessageBoxes.hpp"
+#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/Printer.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
 #include "platform/toolkit/FixedText.hpp"
@@ -25,8 +25,6 @@ namespace {
 constexpr std::uint32_t TEXT_SEPARATOR = 15;       // between a printer's name and its port
 constexpr std::uint32_t TEXT_NOT_WRITABLE = 1009;  // after the profile's path
 constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the private copy is used
-constexpr std::uint32_t TITLE_PROFILE = 1032;
-constexpr std::uint32_t TITLE_QUESTION = 1036;
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
 constexpr int TEXT_REMOVE_PRINTER = 1059;
@@ -38,15 +36,11 @@ constexpr int TEXT_TEST_NOT_STARTED = 1013;  // "%s": the printer
 constexpr int TEXT_NO_DRIVER = 1015;         // "%s": the driver's files
 constexpr int TEXT_CONFIRM_TEST = 1055;
 constexpr int TEXT_COMMAND_FAILED = 1076;    // printer, command, how it ended
-constexpr std::uint32_t TITLE_TEST_PAGE = 1034;
-constexpr int TITLE_INSTALLATION = 1035;
 constexpr std::uint32_t PICTURE_TEST_PAGE = 1047;
 
 // The installation check's error: a box of its own, not tied to a window.
 void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
-    ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, XpResId(static_cast<std::uint32_t>(textId)), args);
-    aBox.SetTitle(XpResId(static_cast<std::uint32_t>(titleId)));
-    aBox.Execute();
+    ShowErrorBox(nullptr, MessageText(textId, args), titleId);
 }
 
 String ConfigDirectory() {
@@ -97,10 +91,8 @@ XpDialog::~XpDialog() {
     // that fails is shown, so that nobody takes lost edits for saved ones.
     const String aProfile = XpDefaults::getProfileName();
     if (!XpDefaults::release()) {
-        ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, XpResId(TEXT_SAVE_FAILED),
-                      {aProfile, XpDefaults::getReleaseError()});
-        aBox.SetTitle(XpResId(TITLE_PROFILE));
-        aBox.Execute();
+        ShowErrorBox(nullptr, MessageText(TEXT_SAVE_FAILED, {aProfile, XpDefaults::getReleaseError()}),
+                     MessageTitle::Profile);
     }
     // A job still running is waited for; its end is not reported.
     delete m_pPrinter;
@@ -137,10 +129,7 @@ void XpDialog::Init() {
             String aText = aProfile + XpResString(TEXT_NOT_WRITABLE);
             if (const String& aWhy = XpDefaults::getXpDefaults()->GetError(); !aWhy.IsEmpty())
                 aText += "\n\n(" + aWhy + ")";
-            ErrorBox aBox(nullptr, WB_OK | WB_DEF_OK, aText);
-            aBox.SetMessTextId(TEXT_NOT_WRITABLE);
-            aBox.SetTitle(XpResId(TITLE_PROFILE));
-            aBox.Execute();
+            ShowErrorBox(nullptr, MessageText::Composed(aText, TEXT_NOT_WRITABLE), MessageTitle::Profile);
         }
         m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
     }
@@ -230,13 +219,11 @@ IMPL_LINK(XpDialog, EndPrintHdl, void*, pArg) {
     if (!m_pPrinter || pArg != m_pPrinter) return 0;
     const ProcessResult aResult = m_pPrinter->GetJobResult();
     if (aResult.Succeeded()) {
-        InfoBox aBox(this, WB_OK | WB_DEF_OK, XpResId(TEXT_TEST_PRINTED));
-        aBox.SetTitle(XpResId(TITLE_TEST_PAGE));
-        aBox.Execute();
+        ShowInfoBox(this, TEXT_TEST_PRINTED, MessageTitle::TestPage);
     } else {
         // The print command could not start, failed or ran out of time:
         // nothing was printed, and the user is told what ran.
-        ShowError(TEXT_COMMAND_FAILED, TITLE_INSTALLATION,
+        ShowError(TEXT_COMMAND_FAILED, MessageTitle::Installation,
                   {m_pPrinter->GetName(), m_pPrinter->GetCommand(), String(aResult.Describe())}, false);
     }
     delete m_pPrinter;
@@ -268,7 +255,7 @@ void XpDialog::PrintTestPage() {
     if (!testpage::IsReadable(aFile)) {
         aFile = aFile.Copy(0, aFile.Len() - 2) + "PPD";
         if (!testpage::IsReadable(aFile)) {
-            ShowError(TEXT_NO_DRIVER, TITLE_INSTALLATION, {aDriver + ".[PS|PPD]"}, false);
+            ShowError(TEXT_NO_DRIVER, MessageTitle::Installation, {aDriver + ".[PS|PPD]"}, false);
             return;
         }
     }
@@ -283,7 +270,7 @@ void XpDialog::PrintTestPage() {
     const Bitmap aPicture(XpResId(PICTURE_TEST_PAGE));
     m_pPrinter->SetEndPrintHdl(LINK(this, XpDialog, EndPrintHdl));
     if (m_pPrinter->GetName() != aName || !m_pPrinter->StartJob(testpage::JobName)) {
-        ShowError(TEXT_TEST_NOT_STARTED, TITLE_INSTALLATION, {aName}, false);
+        ShowError(TEXT_TEST_NOT_STARTED, MessageTitle::Installation, {aName}, false);
         delete m_pPrinter;
         m_pPrinter = nullptr;
         return;
@@ -306,18 +293,13 @@ void XpDialog::InstallNewPPD() {
 // The registry's owner
 
 bool XpDialog::Ask(int nTextId, const std::vector<String>& rArgs) {
-    QueryBox aBox(this, WB_YES_NO | WB_DEF_NO, XpResId(static_cast<std::uint32_t>(nTextId)), rArgs);
-    aBox.SetTitle(XpResId(TITLE_QUESTION));
-    return aBox.Execute() != RET_NO;
+    return AskConfirmation(this, MessageText(nTextId, rArgs));
 }
 
 bool XpDialog::Confirm(int nTextId) { return AreYouSure(this, nTextId); }
 
 void XpDialog::ShowError(int nTextId, int nTitleId, const std::vector<String>& rArgs, bool bNoParent) {
-    ErrorBox aBox(bNoParent ? nullptr : this, WB_OK | WB_DEF_OK, XpResId(static_cast<std::uint32_t>(nTextId)),
-                  rArgs);
-    aBox.SetTitle(XpResId(static_cast<std::uint32_t>(nTitleId)));
-    aBox.Execute();
+    ShowErrorBox(bNoParent ? nullptr : this, MessageText(nTextId, rArgs), nTitleId);
 }
 
 void XpDialog::Prompt(int nLabelId, String& rText) {

@@ -1,6 +1,6 @@
 #include "afm/MetricConverter.hpp"
+#include "common/MessageBoxes.hpp"
 #include "common/XpResId.hpp"
-#include "platform/toolkit/MessBox.hpp"
 
 namespace {
 
@@ -14,7 +14,5 @@ void MetricConverter::ShowError(Window* parent, int code, const String& fileName
     String text = XpResString(MessageStart);
     text.SearchAndReplace("%s", fileName);
     text += XpResString(FirstReason + static_cast<std::uint32_t>(code));
-    ErrorBox box(parent, WB_OK | WB_DEF_OK, text);
-    box.SetMessTextId(FirstReason + code);
-    box.Execute();
+    ShowErrorBox(parent, MessageText::Composed(text, FirstReason + code), MessageTitle::None);
 }

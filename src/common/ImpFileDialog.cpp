@@ -2,8 +2,8 @@
 
 #include "common/FileDialog.hpp"
 #include "common/ImpDialogLists.hpp"
+#include "common/MessageBoxes.hpp"
 #include "common/XpResId.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "platform/tools/Dir.hpp"
 
 namespace {
@@ -172,11 +172,9 @@ bool ImpFileDialog::IsFileOk(const DirEntry& path) {
     } else {
         const DirEntry extended(ExtendFileName(path));
         if (FileStat(extended).IsKind(FSYS_KIND_FILE)) {
-            QueryBox box(m_pSvPathDialog, WB_YES_NO | WB_DEF_NO,
-                         XpResString(STR_REPLACE_FILE) + "\n[" + path.Abs().GetFull() + "]");
-            box.SetMessTextId(STR_REPLACE_FILE);
-            box.SetTitle(XpResId(m_nTitleId));
-            if (box.Execute() != RET_YES) return false;
+            const String text = XpResString(STR_REPLACE_FILE) + "\n[" + path.Abs().GetFull() + "]";
+            const MessageText question = MessageText::Composed(text, STR_REPLACE_FILE);
+            if (AskYesNo(m_pSvPathDialog, question, m_nTitleId, RET_NO) != RET_YES) return false;
         }
     }
     return m_pSvPathDialog->OK() != 0;

@@ -1,11 +1,11 @@
 #include "common/ImpPathDialog.hpp"
 
 #include "common/ImpDialogLists.hpp"
+#include "common/MessageBoxes.hpp"
 #include "common/PathDialog.hpp"
 #include "common/XpResId.hpp"
 #include "platform/osl/OSecurity.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "platform/tools/Dir.hpp"
 
 #include <algorithm>
@@ -129,18 +129,14 @@ DirEntry ImpPathDialog::DirOfEntry(std::uint16_t pos) const {
 
 bool ImpPathDialog::ChangeDirectory(const DirEntry& dir) {
     if (DirEntry::SetCurrentDir(dir)) return true;
-    ErrorBox box(m_pSvPathDialog, WB_OK_CANCEL | WB_DEF_OK, XpResId(STR_CANNOT_ENTER));
-    box.SetTitle(XpResId(m_nTitleId));
-    if (box.Execute() == RET_CANCEL) m_pSvPathDialog->EndDialog(RET_CANCEL);
+    if (ShowErrorBox(m_pSvPathDialog, STR_CANNOT_ENTER, m_nTitleId, WB_OK_CANCEL | WB_DEF_OK) == RET_CANCEL)
+        m_pSvPathDialog->EndDialog(RET_CANCEL);
     return false;
 }
 
 void ImpPathDialog::ShowPathInfo(std::uint32_t textId, const DirEntry& path) {
-    InfoBox box(m_pSvPathDialog, WB_OK | WB_DEF_OK,
-                XpResString(textId) + "\n[" + path.Abs().GetFull() + "]");
-    box.SetMessTextId(textId);
-    box.SetTitle(XpResId(m_nTitleId));
-    box.Execute();
+    const String text = XpResString(textId) + "\n[" + path.Abs().GetFull() + "]";
+    ShowInfoBox(m_pSvPathDialog, MessageText::Composed(text, textId), m_nTitleId);
 }
 
 IMPL_LINK(ImpPathDialog, SelectHdl, ListBox*, pBox) {
@@ -191,10 +187,9 @@ IMPL_LINK(ImpPathDialog, ClickHdl, Button*, pButton) {
 bool ImpPathDialog::IsFileOk(const DirEntry& path) {
     if (isWildOrDevice(path)) return false;
     if (!path.Exists()) {
-        QueryBox box(m_pSvPathDialog, WB_YES_NO | WB_DEF_YES, XpResId(STR_CREATE_DIRECTORY),
-                     {path.Abs().GetFull()});
-        box.SetTitle(XpResId(m_nTitleId));
-        if (box.Execute() != RET_YES) return false;
+        if (AskYesNo(m_pSvPathDialog, MessageText(STR_CREATE_DIRECTORY, {path.Abs().GetFull()}), m_nTitleId,
+                     RET_YES) != RET_YES)
+            return false;
         // A directory that cannot be made is no directory: the user is told
         // so below.
         path.MakeDir();

@@ -39,7 +39,7 @@ RTSDialog::RTSDialog(const XQemPrinterSetup* setup, bool otherSettings)
     if (setup)
         m_pSetup.reset(XQemCopySetup(setup));
     if (m_pSetup) {
-        m_pParser = PPDParser::getParser(nameField(m_pSetup->aPPDName, sizeof m_pSetup->aPPDName));
+        m_pParser = PPDParser::getParser(XQemGetDriverName(*m_pSetup));
         if (m_pParser) {
             m_aContext.setParser(m_pParser);
             if (m_pSetup->nDataLength)
@@ -158,7 +158,7 @@ XQemPrinterSetup* RTSDialog::copySetup() const {
 String RTSDialog::getXpDefaultsGroup() const {
     if (!m_pSetup || !m_pParser)
         return String();
-    return qem_PrinterExport::getSetupGroup(nameField(m_pSetup->aPPDName, sizeof m_pSetup->aPPDName),
+    return qem_PrinterExport::getSetupGroup(XQemGetDriverName(*m_pSetup),
                                             nameField(m_pSetup->aPortName, sizeof m_pSetup->aPortName));
 }
 

@@ -1,10 +1,9 @@
 #include "jobsetup/SetupEntries.hpp"
 
-#include "common/XpResId.hpp"
+#include "common/MessageBoxes.hpp"
 #include "jobsetup/RTSDialog.hpp"
 #include "platform/printer/PrinterExport.hpp"
 #include "platform/printer/XpDefaults.hpp"
-#include "platform/toolkit/MessBox.hpp"
 
 #include <cstring>
 #include <memory>
@@ -12,7 +11,6 @@
 namespace {
 
 enum : std::uint32_t {
-    TITLE_ERROR = 1038,
     STR_NO_DRIVER = 4007,   // "%s": the driver's name
     STR_NOT_STORED = 4008,  // "%s": the setup group
 };
@@ -23,9 +21,7 @@ struct SetupDeleter {
 using SetupPtr = std::unique_ptr<XQemPrinterSetup, SetupDeleter>;
 
 void showError(std::uint32_t text, const String& arg) {
-    ErrorBox box(nullptr, WB_OK | WB_DEF_OK, XpResId(text), {arg});
-    box.SetTitle(XpResId(TITLE_ERROR));
-    box.Execute();
+    ShowErrorBox(nullptr, MessageText(text, {arg}), MessageTitle::Error);
 }
 
 void runConfiguration(const String& printerName) {
@@ -37,7 +33,7 @@ void runConfiguration(const String& printerName) {
         return;
     const String group = dialog.getXpDefaultsGroup();
     if (group.IsEmpty()) {
-        showError(STR_NO_DRIVER, String(setup->aPPDName, strnlen(setup->aPPDName, sizeof setup->aPPDName)));
+        showError(STR_NO_DRIVER, XQemGetDriverName(*setup));
         return;
     }
     SetupPtr result(dialog.copySetup());

@@ -37,9 +37,10 @@ public:
     static constexpr std::size_t PieceLength = 1023;
     // How long one listing command may run before it is ended.
     static constexpr std::chrono::milliseconds DefaultTimeLimit{5000};
-    // More output than any queue listing gives; a command that prints more
-    // is ended and counts as failed, so a runaway lister cannot fill memory.
-    static constexpr std::size_t OutputLimit = 4 * 1024 * 1024;
+    // More output than any queue listing gives (a site of 100,000 queues
+    // lists about 6 MB); a command that prints more is ended and counts as
+    // failed, so a runaway lister cannot fill memory.
+    static constexpr std::size_t OutputLimit = 32 * 1024 * 1024;
     // The part of standard error that is kept; the rest is dropped.
     static constexpr std::size_t ErrorLimit = 64 * 1024;
 

@@ -1,11 +1,11 @@
 #include "queues/PortDialog.hpp"
 
-#include "admin/AreYouSure.hpp"
+#include "common/AreYouSure.hpp"
+#include "common/MessageBoxes.hpp"
 #include "common/XpResId.hpp"
 #include "fax/FaxConfDialog.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "platform/toolkit/MessBox.hpp"
 #include "queues/FaxQueue.hpp"
 #include "queues/QueueDiscovery.hpp"
 
@@ -19,7 +19,6 @@ enum : std::uint32_t {
     CTL_PRINTERTEXT = 2, CTL_CONNECTTEXT = 1, CTL_PRINTERGROUP = 10,
     CTL_CANCEL = 11, CTL_OK = 4,
     STR_CHANGE_PORT = 1049, STR_NEW_PORT = 1050,
-    STR_TITLE_ERROR = 1038, STR_TITLE_WARNING = 1037,
     STR_FAX_FIXED = 1204, STR_DEFAULT_FIXED = 1010, STR_CONNECTED_FIXED = 1011,
     STR_PORT_IN_USE = 1007, STR_CONFIRM_REMOVE = 1061, STR_EQUIVALENT = 1006,
     STR_BAD_PORT_NAME = 1210
@@ -28,12 +27,6 @@ enum : std::uint32_t {
 constexpr const char* DevicesGroup = "devices";
 constexpr const char* PortsGroup = "ports";
 constexpr const char* DefaultQueue = "default_queue";
-
-void showError(Window* parent, std::uint32_t textId) {
-    ErrorBox box(parent, WB_OK | WB_DEF_OK, XpResId(textId));
-    box.SetTitle(XpResId(STR_TITLE_ERROR));
-    box.Execute();
-}
 
 // The text before the first "=" (all of it when there is none).
 String namePart(const String& line) {
@@ -150,7 +143,7 @@ void PortDialog::NewPort() {
     String text = m_aPortBox.GetText();
     if (FaxQueue::IsFaxQueueName(text)) {
         if (text.EqualsIgnoreCase(FaxQueue::ListLine)) return;
-        showError(this, STR_FAX_FIXED);
+        ShowErrorBox(this, STR_FAX_FIXED, MessageTitle::Error);
         m_aPortBox.SetText(FaxQueue::ListLine);
         ModifyHdl(&m_aPortBox);
         return;
@@ -172,7 +165,7 @@ void PortDialog::NewPort() {
     // A port name that the profile cannot hold as a key (empty, a leading
     // blank, a leading '[', ';' or '#') would be lost without a word.
     if (!profile.WriteKey(name, command)) {
-        showError(this, STR_BAD_PORT_NAME);
+        ShowErrorBox(this, STR_BAD_PORT_NAME, MessageTitle::Error);
         return;
     }
 
@@ -184,18 +177,18 @@ void PortDialog::NewPort() {
 void PortDialog::DelPort() {
     String name = trimmedName(m_aPortBox.GetText());
     if (name == DefaultQueue) {
-        showError(this, STR_DEFAULT_FIXED);
+        ShowErrorBox(this, STR_DEFAULT_FIXED, MessageTitle::Error);
         return;
     }
     if (FaxQueue::IsFaxQueueName(name)) {
-        showError(this, STR_FAX_FIXED);
+        ShowErrorBox(this, STR_FAX_FIXED, MessageTitle::Error);
         return;
     }
 
     Config& profile = *XpDefaults::getXpDefaults();
     profile.SetGroup(PortsGroup);
     if (name == profile.GetKeyName(m_nSelectedPort)) {
-        showError(this, STR_CONNECTED_FIXED);
+        ShowErrorBox(this, STR_CONNECTED_FIXED, MessageTitle::Error);
         return;
     }
 
@@ -204,9 +197,8 @@ void PortDialog::DelPort() {
         String port = profile.ReadKey(i).GetToken(1, ',');
         port.EraseLeadingAndTrailingChars(' ');
         if (port != name) continue;
-        WarningBox box(this, WB_OK_CANCEL | WB_DEF_CANCEL, XpResId(STR_PORT_IN_USE));
-        box.SetTitle(XpResId(STR_TITLE_WARNING));
-        if (box.Execute() != RET_OK) return;
+        if (ShowWarningBox(this, STR_PORT_IN_USE, MessageTitle::Warning, WB_OK_CANCEL | WB_DEF_CANCEL) != RET_OK)
+            return;
         break;
     }
 
@@ -238,10 +230,8 @@ void PortDialog::ConnectPort() {
     XpDefaults& profile = *XpDefaults::getXpDefaults();
     String other = profile.checkEquivPrinter(m_aPrinterName, candidate);
     if (!other.IsEmpty()) {
-        ErrorBox box(this, WB_OK | WB_DEF_OK, namePart(other) + XpResString(STR_EQUIVALENT));
-        box.SetMessTextId(STR_EQUIVALENT);
-        box.SetTitle(XpResId(STR_TITLE_ERROR));
-        box.Execute();
+        ShowErrorBox(this, MessageText::Composed(namePart(other) + XpResString(STR_EQUIVALENT), STR_EQUIVALENT),
+                     MessageTitle::Error);
         return;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageTitles.hpp"
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 #include "registry/PrinterRegistry.hpp"
@@ -14,7 +15,7 @@ constexpr int PrivateNotMade = 1017;     // error: the private copy "%s" cannot 
 constexpr int DefaultDiffers = 1019;     // question: the current and the system default printer
 constexpr int PortDiffers = 1020;        // question: a port's private and system command
 constexpr int PrinterDiffers = 1021;     // question: a printer's private and system entry
-constexpr int TitleProfile = 1032;
+constexpr int TitleProfile = MessageTitle::Profile;
 }  // namespace FetchText
 
 // The installation defaults fetch. While the installation's profile is in

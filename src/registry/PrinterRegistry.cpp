@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,11 @@ String readKey(const char* group, const String& key) {
     return p.ReadKey(key);
 }
 
-String trimBlanks(const String& s) {
-    std::string_view v = s.view();
-    std::size_t b = v.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return String();
-    std::size_t e = v.find_last_not_of(" \t");
-    return String(v.substr(b, e - b + 1));
+// The selected line of list for an editing operation; NoSelection, and the
+// operation does nothing, when the profile cannot be written or nothing is
+// selected.
+std::size_t editableSelection(const RegistryListView& list) {
+    return XpDefaults::s_bWriteable ? list.SelectedPos() : RegistryListView::NoSelection;
 }
 
 }  // namespace
@@ -142,12 +142,17 @@ void PrinterRegistry::UpdateOtherDevices() {
     // The catalogue as the driver files state it, in listing order; a later
     // file stating the same printer name replaces the earlier entry.
     std::vector<std::pair<String, String>> catalogue;
-    for (const DirEntry& file : Dir(dir)) {
+    std::unordered_map<String, std::size_t> position;  // of each name in catalogue
+    const Dir listing(dir);
+    for (std::size_t i = 0; i < listing.Count(); ++i) {
+        const DirEntry& file = listing[i];
         String ext = file.GetExtension();
         if (ext != "PS" && ext != "PPD") continue;
         // Only a regular file is a driver: a FIFO, a device or a dangling
-        // link states no printer name and would be listed under its base name.
-        if (!file.IsRegularFile()) continue;
+        // link states no printer name and would be listed under its base
+        // name. The listing tells the kind, so most files are not looked
+        // at once more for it.
+        if (!listing.IsRegularFile(i)) continue;
         String base = file.GetBase();
         // A printer finds its driver file and setup section by the base name
         // as space token 0 of its value, and its port as comma token 1: a
@@ -165,9 +170,9 @@ void PrinterRegistry::UpdateOtherDevices() {
         if (name.IsEmpty() || !Config::IsValidKey(name) || name.HasControlChar() ||
             name.Search(m_owner.EntrySeparator()) != String::NotFound)
             name = base;
-        auto same = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& e) { return e.first == name; });
-        if (same != catalogue.end()) same->second = CatalogueValue(base);
-        else catalogue.emplace_back(name, CatalogueValue(base));
+        auto [at, added] = position.emplace(name, catalogue.size());
+        if (added) catalogue.emplace_back(name, CatalogueValue(base));
+        else catalogue[at->second].second = CatalogueValue(base);
     }
 
     // The section is rewritten only when it differs, and in its place, so a
@@ -178,7 +183,9 @@ void PrinterRegistry::UpdateOtherDevices() {
     for (std::uint16_t i = 0; same && i < catalogue.size(); ++i)
         same = p.GetKeyName(i) == catalogue[i].first && p.ReadKey(i) == catalogue[i].second;
     if (!same) {
-        while (p.GetKeyCount() > 0) p.DeleteKey(p.GetKeyName(0));
+        std::vector<String> old;
+        for (std::uint16_t i = 0, n = p.GetKeyCount(); i < n; ++i) old.push_back(p.GetKeyName(i));
+        p.DeleteKeys(old);
         for (const auto& [name, value] : catalogue) p.WriteKey(name, value);
     }
 
@@ -191,34 +198,38 @@ void PrinterRegistry::UpdateOtherDevices() {
 }
 
 void PrinterRegistry::RemoveRedundancies(bool askFirst) {
-    // Each round deletes the first duplicate found and starts again from the
-    // first printer; only the first round asks.
+    // Round by round, the first printer that has a duplicate (the profile's
+    // checkEquivPrinter answer) loses it, and the next round starts again
+    // from the first printer; only the first round asks. Deleting printers
+    // only takes duplicates away, so the printers before the one found
+    // still have none in the next round: it goes on from that printer. The
+    // rounds are worked out on the index and the printers deleted at the
+    // end, in the order the rounds delete them.
     XpDefaults& p = profile();
-    for (bool ask = askFirst;; ask = false) {
-        p.SetGroup(kDevices);
-        std::uint16_t count = p.GetKeyCount();
-        if (count < 2) return;
-        String name;
-        String answer;
-        for (std::uint16_t i = 0; i < count && answer.IsEmpty(); ++i) {
-            p.SetGroup(kDevices);
-            name = p.GetKeyName(i);
-            answer = p.checkEquivPrinter(name, String());
+    p.SetGroup(kDevices);
+    if (p.GetKeyCount() < 2) return;
+    EquivalentPrinters printers(p);
+    std::vector<String> deleted;
+    for (std::size_t i = 0; i < printers.Count();) {
+        String answer = printers.Answer(i);
+        if (answer.IsEmpty()) {
+            ++i;
+            continue;
         }
-        if (answer.IsEmpty()) return;
-        if (ask && !m_owner.Ask(RegistryText::Redundant, {})) return;
+        if (askFirst && deleted.empty() && !m_owner.Ask(RegistryText::Redundant, {})) return;
         String duplicate = answer.GetToken(0, '=');
         // The printer found first stays - unless the duplicate is the
         // default printer, which must keep its entry.
-        if (duplicate == m_defaultName) duplicate = name;
-        p.SetGroup(kDevices);
-        p.DeleteKey(duplicate);
+        if (duplicate == m_defaultName) duplicate = printers.Name(i);
+        printers.Remove(duplicate);
+        deleted.push_back(duplicate);
     }
+    p.SetGroup(kDevices);
+    p.DeleteKeys(deleted);
 }
 
 void PrinterRegistry::UpdateDefPrt() {
-    if (!XpDefaults::s_bWriteable) return;
-    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     String name = SelectedPrinterName();
     // "windows"/"device" is split at commas: a printer whose name holds one
     // (written before such names were refused) would be read back as
@@ -239,9 +250,8 @@ void PrinterRegistry::UpdateDefPrt() {
 }
 
 void PrinterRegistry::AddDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& drivers = m_owner.DriverList();
-    std::size_t sel = drivers.SelectedPos();
+    const std::size_t sel = editableSelection(drivers);
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String value = readKey(kDrivers, driver);
@@ -260,9 +270,8 @@ void PrinterRegistry::AddDevice() {
 }
 
 void PrinterRegistry::RemDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String name = printerNameOf(list.EntryText(sel));
     if (name == m_defaultName) return;
@@ -286,9 +295,8 @@ void PrinterRegistry::RemDevice() {
 }
 
 void PrinterRegistry::RenameDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String oldName = printerNameOf(list.EntryText(sel));
     String value = readKey(kDevices, oldName);
@@ -298,7 +306,7 @@ void PrinterRegistry::RenameDevice() {
     String newName = oldName;
     m_owner.Prompt(RegistryText::RenameLabel, newName);
     // Blanks around a name are not kept by the profile.
-    newName = trimBlanks(newName);
+    newName = TrimBlanks(newName.view());
     if (newName.IsEmpty()) return;
 
     XpDefaults& p = profile();
@@ -321,9 +329,8 @@ void PrinterRegistry::RenameDevice() {
 }
 
 void PrinterRegistry::ConnectDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& list = m_owner.PrinterList();
-    std::size_t sel = list.SelectedPos();
+    const std::size_t sel = editableSelection(list);
     if (sel == RegistryListView::NoSelection) return;
     String name = printerNameOf(list.EntryText(sel));
 
@@ -343,16 +350,14 @@ void PrinterRegistry::ConnectDevice() {
 }
 
 void PrinterRegistry::ConfigureDevice() {
-    if (!XpDefaults::s_bWriteable) return;
-    if (m_owner.PrinterList().SelectedPos() == RegistryListView::NoSelection) return;
+    if (editableSelection(m_owner.PrinterList()) == RegistryListView::NoSelection) return;
     m_owner.RunSetupDialog(SelectedPrinterName());
     UpdateDefText();
 }
 
 void PrinterRegistry::RemOtherDevice() {
-    if (!XpDefaults::s_bWriteable) return;
     RegistryListView& drivers = m_owner.DriverList();
-    std::size_t sel = drivers.SelectedPos();
+    const std::size_t sel = editableSelection(drivers);
     if (sel == RegistryListView::NoSelection) return;
     String driver = drivers.EntryText(sel);
     String base = readKey(kDrivers, driver).GetToken(0, ' ');

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "common/MessageTitles.hpp"
+
 // Resource numbers of the texts the printer registry shows.
 namespace RegistryText {
 
 constexpr int Redundant = 1012;            // question: remove printers that duplicate others?
 constexpr int NoInstallation = 1014;       // error: no Xpdefaults in "%s" (XPPATH)
 constexpr int RenameLabel = 1022;          // prompt label: the printer's new name
-constexpr int TitleInstallation = 1035;    // title of 1014 and 1070-1072
-constexpr int TitleError = 1038;           // title of the registry's errors
+constexpr int TitleInstallation = MessageTitle::Installation;  // title of 1014 and 1070-1072
+constexpr int TitleError = MessageTitle::Error;  // title of the registry's errors
 constexpr int RemoveUnusedDriver = 1058;   // confirmation: remove a driver no printer uses
 constexpr int RemoveUsedDriver = 1062;     // confirmation: remove a driver and its printers
 constexpr int DefaultPrinterDriver = 1063; // error: the default printer's driver stays

@@ -1,5 +1,5 @@
-#include "admin/AreYouSure.hpp"
-#include "admin/QueryString.hpp"
+#include "common/AreYouSure.hpp"
+#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "support/ScriptedUser.hpp"
 

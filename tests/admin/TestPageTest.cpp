@@ -343,6 +343,7 @@ TEST_F(TestPageButtonTest, APrinterThePrintLayerCannotPrintOnIsError1013AndLeave
 // the job the queue wrote rendered with Ghostscript.
 TEST_F(TestPageButtonTest, ThePagePrintsThroughARealQueue) {
     PrivateCups cups;
+    if (std::string why; !cups.FiltersCanRun(why)) GTEST_SKIP() << "cannot print on this system: " << why;
     std::string error;
     ASSERT_TRUE(cups.Start(error)) << error;
     ASSERT_TRUE(cups.AddQueue("testpage", error)) << error;

@@ -2,9 +2,9 @@
 // controls, the enabling rules, the handlers and the messages of the
 // registry operations it owns, and one whole session written to the file.
 
-#include "admin/QueryString.hpp"
 #include "admin/XpDialog.hpp"
 #include "admin/XpDialogFixture.hpp"
+#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "queues/PortDialog.hpp"
 #include "platform/toolkit/Toolkit.hpp"

@@ -59,7 +59,8 @@ bool Resolve(const Constants& constants, const std::string& name, const fs::path
 // set. The sources are read in order: XpResId(<dialog number>) opens that
 // dialog, and the small numbers after it are its controls or local texts
 // (or global texts); other numbers are texts, pictures or dialogs. A
-// number may be written as a literal or as a named constant.
+// number may be written as a literal or as a named constant. The message
+// box helpers take their text number second, alone or in a MessageText.
 TEST(ResourceNumbers, EveryNumberTheSourcesUseResolves) {
     const ResourceSet& set = XpGetResMgr()->GetSet();
     ASSERT_FALSE(set.Strings().empty());
@@ -67,6 +68,9 @@ TEST(ResourceNumbers, EveryNumberTheSourcesUseResolves) {
     ASSERT_TRUE(fs::is_directory(src)) << src;
     const std::regex use(
         R"((XpResId|XpResString|AreYouSure)\s*\(\s*(?:[^,()]*,\s*)?(\d+|[A-Z][A-Z0-9_]+)u?\s*\))");
+    const std::regex boxUse(
+        R"((ShowErrorBox|ShowWarningBox|ShowInfoBox|AskYesNo|AskConfirmation)\s*\(\s*[^,()]*,\s*)"
+        R"((?:MessageText\s*\(\s*)?(\d+|[A-Z][A-Z0-9_]+)u?\s*[,)])");
     const Constants constants = ReadConstants(src);
 
     std::vector<std::string> unresolved;
@@ -80,9 +84,16 @@ TEST(ResourceNumbers, EveryNumberTheSourcesUseResolves) {
         while (std::getline(in, line)) {
             ++lineNo;
             std::string code = line.substr(0, line.find("//"));
-            for (std::sregex_iterator it(code.begin(), code.end(), use), end; it != end; ++it) {
+            std::vector<std::smatch> uses;
+            for (const std::regex* pattern : {&use, &boxUse})
+                for (std::sregex_iterator it(code.begin(), code.end(), *pattern), end; it != end; ++it)
+                    uses.push_back(*it);
+            for (const std::smatch& match : uses) {
+                const std::smatch* it = &match;
                 std::string fn = (*it)[1];
-                if (fn != "AreYouSure" && (*it)[0].str().find(',') != std::string::npos) continue;
+                // Only the prompt and the box helpers take the number second.
+                const bool numberFirst = fn == "XpResId" || fn == "XpResString";
+                if (numberFirst && (*it)[0].str().find(',') != std::string::npos) continue;
                 std::string where = fs::relative(entry.path(), src).string() + ":" + std::to_string(lineNo);
                 std::string arg = (*it)[2];
                 long n = 0;
@@ -110,8 +121,10 @@ TEST(ResourceNumbers, EveryNumberTheSourcesUseResolves) {
         }
     }
     // The scan really sees the code (the prompt's dialog and its controls).
-    EXPECT_TRUE(seen.count("admin/QueryString.cpp 1003"));
-    EXPECT_TRUE(seen.count("admin/QueryString.cpp 4"));
+    EXPECT_TRUE(seen.count("common/QueryString.cpp 1003"));
+    EXPECT_TRUE(seen.count("common/QueryString.cpp 4"));
+    // ... and the texts of the message box helpers (the port dialog's warning).
+    EXPECT_TRUE(seen.count("queues/PortDialog.cpp 1007"));
     std::ostringstream all;
     for (const std::string& u : unresolved) all << u << "\n";
     EXPECT_TRUE(unresolved.empty()) << all.str();

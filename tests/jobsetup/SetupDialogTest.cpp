@@ -238,3 +238,39 @@ TEST_F(SetupDialogTest, SelfIncludingDriverStillOpens) {
 }
 
 }  // namespace
+
+// Driver base names longer than the block's 31-byte field (real ones reach
+// 32 characters) are cut there; the dialog still finds the one driver file
+// the cut name begins, and stores into that driver's group. Two drivers that
+// begin alike are not guessed between.
+TEST_F(SetupDialogTest, DriverNameLongerThanItsFieldIsFoundByItsBeginning) {
+    namespace fs = std::filesystem;
+    const std::string longName = "HP-Color_LaserJet_CM3530_MFP-PDF";  // 32 characters
+    ASSERT_GT(longName.size(), sizeof(XQemPrinterSetup{}.aPPDName) - 1);
+    fs::copy_file(kHPSource, dir.file("xprinter/ppds/" + longName + ".PPD"));
+    std::string profile = testfiles::readFile(dir.file("xprinter/Xpdefaults"));
+    profile.insert(profile.find("[devices]\n") + 10, "Long=" + longName + " PostScript,colour\n");
+    testfiles::writeFile(dir.file("xprinter/Xpdefaults"), profile);
+    reset();
+    {
+        SetupPtr setup = setupOf("Long");
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(std::string(setup->aPPDName), longName.substr(0, 31));
+        EXPECT_EQ(XQemGetDriverName(*setup), longName);
+    }
+    ScriptedUser user;
+    user.onDialog<RTSDialog>([&](RTSDialog& d) {
+        EXPECT_NE(d.getParser(), nullptr);
+        EXPECT_EQ(d.getXpDefaultsGroup(), longName + ",PostScript,colour");
+        choose(d.getPaperPage()->getOrientationBox(), "Landscape");
+        d.getOKButton().Click();
+    });
+    configurePrinter("Long");
+    EXPECT_EQ(value((longName + ",PostScript,colour").c_str(), "Orientation"), "Landscape");
+
+    // A second driver beginning with the same 31 characters: no guess.
+    fs::copy_file(kHPSource, dir.file("xprinter/ppds/" + longName + "2.PPD"));
+    SetupPtr setup = setupOf("Long");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(XQemGetDriverName(*setup), longName.substr(0, 31));
+}

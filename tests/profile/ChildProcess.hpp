@@ -7,11 +7,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +81,23 @@ inline ChildOptions asGroupEditor() {
     o.gid = 65534;
     o.groups = {kEditorGroup};
     return o;
+}
+
+// Why the editors cannot reach the temporary directory, where the tests
+// make their shared files, or empty when they can. Every directory above it
+// must let them pass: a bare system made in a directory only root may enter
+// (a chroot under a mode 0700 root) cannot run the editors' cases at all,
+// and a case that failed for that reason would prove nothing.
+inline std::string editorCannotReachTemporaryFiles() {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    const ChildRun run = runChild([&] { return ::access(dir.c_str(), X_OK) == 0 ? 0 : 1; }, asGroupEditor());
+    if (run.exitCode == 0) return std::string();
+    struct stat root {};
+    ::stat("/", &root);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(root.st_mode & 07777));
+    return "user nobody, the shared profile's editor here, cannot enter " + dir + " (the root directory has mode " +
+           mode + ")";
 }
 
 }  // namespace testfiles

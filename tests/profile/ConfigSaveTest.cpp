@@ -145,6 +145,8 @@ TEST(ConfigSave, KeepsOwnerGroupModeAndLinksOfSharedFiles) {
         {"file with a second hard link, saved by its owner", 0775, true, true, false, false},
     };
     const bool root = testfiles::runningAsRoot();
+    if (root)
+        if (const std::string why = testfiles::editorCannotReachTemporaryFiles(); !why.empty()) GTEST_SKIP() << why;
     for (const Case& c : cases) {
         if (c.needsOtherUser && !root) {
             std::printf("skipped \"%s\": the file must belong to another user, which needs root\n", c.what);

@@ -247,6 +247,8 @@ TEST_F(ConfigFailedWrite, FullDiskKeepsTheOldFile) {
 
 TEST_F(ConfigFailedWrite, ReadOnlyFileKeepsItsContent) {
     // Root may write read-only files: the editor is another user then.
+    if (testfiles::runningAsRoot())
+        if (const std::string why = testfiles::editorCannotReachTemporaryFiles(); !why.empty()) GTEST_SKIP() << why;
     std::string path = copyFixture(dir, "crlf-with-comments.Xpdefaults");
     ::chmod(dir.path().c_str(), 0777);
     ::chmod(path.c_str(), 0444);
@@ -306,7 +308,13 @@ TEST(ConfigFailedWriteNoFile, WritableButUnreadableFileIsNeverWrittenOver) {
          },
          true},
     };
+    const std::string editorCannotReach =
+        testfiles::runningAsRoot() ? testfiles::editorCannotReachTemporaryFiles() : std::string();
     for (const Case& c : cases) {
+        if (c.asEditor && !editorCannotReach.empty()) {
+            std::printf("skipped \"%s\": %s\n", c.what, editorCannotReach.c_str());
+            continue;
+        }
         TempDir dir;
         ::chmod(dir.path().c_str(), 0777);
         const std::string path = dir.file("Xpdefaults");

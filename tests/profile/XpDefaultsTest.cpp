@@ -107,6 +107,8 @@ TEST_F(XpDefaultsTest, GroupWritableFileInADirectoryItsEditorsMayNotWriteIsWrite
     // write, edited by a member of that group (the test's own user, when
     // the tests do not run as root, in a directory it may not write).
     const bool root = testfiles::runningAsRoot();
+    if (root)
+        if (const std::string why = testfiles::editorCannotReachTemporaryFiles(); !why.empty()) GTEST_SKIP() << why;
     ::chmod(dir.path().c_str(), 0755);
     writeFile(systemPath(), "[devices]\nA=A PostScript,q\n");
     if (root) {
@@ -193,4 +195,46 @@ TEST_F(XpDefaultsTest, CheckEquivPrinterComparesDriverAndPort) {
         EXPECT_EQ(p->checkEquivPrinter(c.name, c.entry), c.answer) << c.name << " / " << c.entry;
         EXPECT_EQ(p->GetGroup(), "ports");
     }
+}
+
+// The index of printers by driver and port answers, for every printer, what
+// checkEquivPrinter answers, also after printers are taken away from both:
+// a name held twice is judged by its first line and found by each, blanks
+// are trimmed, an empty value has no duplicate but can be one.
+TEST_F(XpDefaultsTest, EquivalentPrintersAnswersAsCheckEquivPrinter) {
+    writeFile(systemPath(),
+              "[devices]\n"
+              "Laser=KESTREL_LASER PostScript,lp0\n"
+              "Color=KESTREL_COLOR PostScript,lp0\n"
+              "Twice=KESTREL_COLOR PostScript,lp9\n"
+              "LaserCopy= KESTREL_LASER PostScript , lp0 ,extra\n"
+              "Twice=KESTREL_LASER PostScript,lp0\n"
+              "Empty=\n"
+              "Blank= , \n"
+              "AlsoBlank=,\n"
+              "LaserThird=KESTREL_LASER PostScript,lp0\n");
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    p->SetGroup("ports");
+    EquivalentPrinters index(*p);
+    EXPECT_EQ(p->GetGroup(), "ports");
+    ASSERT_EQ(index.Count(), 9u);
+    EXPECT_EQ(index.Answer(0), "LaserCopy=KESTREL_LASER PostScript , lp0 ,extra");
+    EXPECT_EQ(index.Answer(2), "");  // judged by its first line
+    EXPECT_EQ(index.Answer(6), "Empty=");
+    const auto agree = [&](const std::string& when) {
+        p->SetGroup("devices");
+        for (std::size_t i = 0; i < index.Count(); ++i) {
+            if (index.IsRemoved(i)) continue;
+            EXPECT_EQ(index.Answer(i), p->checkEquivPrinter(index.Name(i), String())) << index.Name(i) << ", " << when;
+        }
+    };
+    agree("as read");
+    for (const char* name : {"LaserCopy", "Laser", "Empty", "Twice"}) {
+        index.Remove(name);
+        p->SetGroup("devices");
+        p->DeleteKey(name);
+        agree(std::string("without ") + name);
+    }
+    EXPECT_TRUE(index.IsRemoved(4));
+    EXPECT_EQ(index.Answer(8), "");
 }

@@ -79,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         Redundancy{"without the flag nothing is asked", "A=D PostScript,q\nA2=D PostScript,q\n", "A", false, {}, {},
                    {"A"}},
         Redundancy{"the default printer keeps its entry", "A=D PostScript,q\nA2=D PostScript,q\nA3=D PostScript,q\n",
-                   "A3", true, {true}, kAsked, {"A3"}}),
+                   "A3", true, {true}, kAsked, {"A3"}},
+        Redundancy{"the first printer keeps its place and loses every duplicate",
+                   "A=D PostScript,q\nA2=D PostScript,q\nA3=D PostScript,q\nB=E PostScript,q\n", "Z", true, {true},
+                   kAsked, {"A", "B"}}),
     [](const testing::TestParamInfo<Redundancy>& p) { return "case" + std::to_string(p.index); });
 
 TEST_F(RegistryTest, MakingAPrinterTheDefault) {

@@ -51,6 +51,22 @@ TEST(String, WhitespaceBecomesSingleBlanks) {
     EXPECT_EQ(String("\t a").WhitespaceToSpace(false), " a");
 }
 
+TEST(String, TrimBlanksTakesBlanksAndTabsFromBothEndsOnly) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {"both ends, mixed", " \t lp0 \t", "lp0"},
+        {"inner blanks stay", "  a \t b  ", "a \t b"},
+        {"only blanks", " \t \t", ""},
+        {"empty", "", ""},
+        {"nothing to take", "x", "x"},
+        {"line ends are no blanks", "\r a\n", "\r a\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrimBlanks(c.text), c.trimmed) << c.what;
+}
+
 TEST(String, FormatReplacesEachPlaceholderOnceInOrder) {
     EXPECT_EQ(String("%s and %s").Format({"a%s", "b"}), "a%s and b");
     EXPECT_EQ(String("no placeholder").Format({"x"}), "no placeholder");

@@ -1,5 +1,7 @@
 #include "platform/printer/PPDLexer.hpp"
 
+#include "platform/tools/String.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <iconv.h>
@@ -36,14 +38,6 @@ std::size_t nextLine(std::string_view buf, std::size_t end) {
     if (end < buf.size() && buf[end] == '\n')
         ++end;
     return end;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
 }
 
 int hexDigit(char c) {
@@ -133,11 +127,11 @@ std::size_t readHead(std::string_view buf, std::size_t start, std::size_t end, S
     std::size_t colon = line.find(':', k);
     if (keyword.empty() || keyword == "End" || colon == std::string_view::npos)
         return std::string_view::npos;
-    std::string_view optionText = trim(line.substr(k, colon - k));
+    std::string_view optionText = TrimBlanks(line.substr(k, colon - k));
     std::size_t slash = optionText.find('/');
     st.keyword = keyword;
-    st.option = trim(optionText.substr(0, slash));
-    st.translation = slash == std::string_view::npos ? std::string_view() : trim(optionText.substr(slash + 1));
+    st.option = TrimBlanks(optionText.substr(0, slash));
+    st.translation = slash == std::string_view::npos ? std::string_view() : TrimBlanks(optionText.substr(slash + 1));
     std::size_t v = start + 1 + colon + 1;
     while (v < end && isBlank(buf[v]))
         ++v;
@@ -188,7 +182,7 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
                 pos = nextLine(buf, lineEnd(buf, close));
             }
         } else {
-            st.value = trim(buf.substr(v, end - v));
+            st.value = TrimBlanks(buf.substr(v, end - v));
             st.quoted = false;
             pos = nextLine(buf, end);
         }

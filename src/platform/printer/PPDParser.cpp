@@ -314,10 +314,7 @@ void PPDReader::onOrderDependency(const ppd::Statement& st) {
         return;
     std::size_t sp = head.find_first_of(" \t");
     std::string_view section = sp == std::string_view::npos ? std::string_view() : head.substr(sp);
-    while (!section.empty() && (section.front() == ' ' || section.front() == '\t'))
-        section.remove_prefix(1);
-    while (!section.empty() && (section.back() == ' ' || section.back() == '\t'))
-        section.remove_suffix(1);
+    section = TrimBlanks(section);
     std::string_view name = v.substr(star + 1);
     std::size_t e = name.find_first_of(" \t");
     if (e != std::string_view::npos)

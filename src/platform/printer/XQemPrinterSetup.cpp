@@ -1,7 +1,11 @@
 #include "platform/printer/XQemPrinterSetup.hpp"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -59,6 +63,42 @@ void XQemFreeSetup(XQemPrinterSetup* setup) { delete[] reinterpret_cast<char*>(s
 void XQemSetName(char* field, std::size_t size, const String& text) {
     std::memset(field, 0, size);
     std::memcpy(field, text.GetBuffer(), text.Len() < size ? text.Len() : size - 1);
+}
+
+namespace {
+
+// The base name of a driver file (NAME.PPD or NAME.PS), empty for any other
+// file.
+std::string_view driverBaseName(std::string_view file) {
+    for (std::string_view ext : {std::string_view(".PPD"), std::string_view(".PS")})
+        if (file.size() > ext.size() && file.substr(file.size() - ext.size()) == ext)
+            return file.substr(0, file.size() - ext.size());
+    return {};
+}
+
+}  // namespace
+
+String XQemGetDriverName(const XQemPrinterSetup& setup) {
+    const std::string field(setup.aPPDName, strnlen(setup.aPPDName, sizeof setup.aPPDName));
+    const char* xppath = std::getenv("XPPATH");
+    if (field.size() < sizeof setup.aPPDName - 1 || !xppath || !*xppath)
+        return String(field);
+    const std::filesystem::path dir = std::filesystem::path(xppath) / "ppds";
+    std::error_code ec;
+    for (const char* ext : {".PPD", ".PS"})
+        if (std::filesystem::exists(dir / (field + ext), ec))
+            return String(field);
+    std::string found;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        const std::string_view base = driverBaseName(file);
+        if (base.size() <= field.size() || base.substr(0, field.size()) != field || base == found)
+            continue;
+        if (!found.empty())
+            return String(field);  // two drivers begin alike: no guess
+        found = base;
+    }
+    return String(found.empty() ? field : found);
 }
 
 String XQemGetPaperName(std::uint16_t code) {

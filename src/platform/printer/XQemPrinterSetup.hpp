@@ -102,6 +102,13 @@ KESTREL_EXPORT void XQemFreeSetup(XQemPrinterSetup* setup);
 // Sets a NUL-terminated name field, cutting the text to the field.
 KESTREL_EXPORT void XQemSetName(char* field, std::size_t size, const String& text);
 
+// The driver a setup names. The driver field holds 31 bytes, and real driver
+// base names can be longer; a full field is a cut name, so when no driver
+// file has that exact name, the one file of the driver directory
+// ($XPPATH/ppds) whose base name begins with it is the driver. With none or
+// several such files the field's text is returned as it stands.
+KESTREL_EXPORT String XQemGetDriverName(const XQemPrinterSetup& setup);
+
 // The PPD paper name of a paper code ("A4"); empty for XQEM_PAPER_USER and
 // for codes the table does not know.
 KESTREL_EXPORT String XQemGetPaperName(std::uint16_t code);

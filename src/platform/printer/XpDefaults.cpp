@@ -97,12 +97,12 @@ const String& XpDefaults::getReleaseError() {
 namespace {
 
 String trimmedToken(const String& value, std::size_t n) {
-    String t = value.GetToken(n, ',');
-    std::string_view v = t.view();
-    std::size_t b = v.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return String();
-    std::size_t e = v.find_last_not_of(" \t");
-    return String(v.substr(b, e - b + 1));
+    return String(TrimBlanks(value.GetToken(n, ',').view()));
+}
+
+// What makes two printers equal: their driver token and port.
+String equivalenceKind(const String& value) {
+    return trimmedToken(value, 0) + "," + trimmedToken(value, 1);
 }
 
 }  // namespace
@@ -113,14 +113,13 @@ String XpDefaults::checkEquivPrinter(const String& name, const String& entry) {
     String own = entry.IsEmpty() ? ReadKey(name) : entry;
     String answer;
     if (!own.IsEmpty()) {
-        String driver = trimmedToken(own, 0);
-        String port = trimmedToken(own, 1);
+        const String kind = equivalenceKind(own);
         std::uint16_t count = GetKeyCount();
         for (std::uint16_t i = 0; i < count; ++i) {
             String key = GetKeyName(i);
             if (key == name) continue;
             String value = ReadKey(i);
-            if (trimmedToken(value, 0) == driver && trimmedToken(value, 1) == port) {
+            if (equivalenceKind(value) == kind) {
                 answer = key + "=" + value;
                 break;
             }
@@ -128,4 +127,55 @@ String XpDefaults::checkEquivPrinter(const String& name, const String& entry) {
     }
     SetGroup(saved);
     return answer;
+}
+
+EquivalentPrinters::EquivalentPrinters(Config& profile) {
+    const String saved = profile.GetGroup();
+    profile.SetGroup("devices");
+    const std::uint16_t count = profile.GetKeyCount();
+    m_lines.resize(count);
+    std::unordered_map<String, std::size_t> kinds;
+    std::vector<std::size_t> tails;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        Line& l = m_lines[i];
+        l.name = profile.GetKeyName(i);
+        l.value = profile.ReadKey(i);
+        auto [kind, added] = kinds.emplace(equivalenceKind(l.value), m_heads.size());
+        l.kind = kind->second;
+        if (added) {
+            m_heads.push_back(i);
+            tails.push_back(i);
+        } else {
+            l.prev = tails[l.kind];
+            m_lines[l.prev].next = i;
+            tails[l.kind] = i;
+        }
+        m_byName[l.name].push_back(i);
+    }
+    profile.SetGroup(saved);
+}
+
+String EquivalentPrinters::Answer(std::size_t line) const {
+    if (m_lines[line].removed) return String();
+    const String& name = m_lines[line].name;
+    // The printer's own value is that of its name's first line.
+    const Line& own = m_lines[m_byName.find(name)->second.front()];
+    if (own.value.IsEmpty()) return String();
+    for (std::size_t i = m_heads[own.kind]; i != None; i = m_lines[i].next)
+        if (m_lines[i].name != name) return m_lines[i].name + "=" + m_lines[i].value;
+    return String();
+}
+
+void EquivalentPrinters::Remove(const String& name) {
+    auto it = m_byName.find(name);
+    if (it == m_byName.end()) return;
+    for (std::size_t i : it->second) {
+        Line& l = m_lines[i];
+        if (l.removed) continue;
+        l.removed = true;
+        if (l.prev == None) m_heads[l.kind] = l.next;
+        else m_lines[l.prev].next = l.next;
+        if (l.next != None) m_lines[l.next].prev = l.prev;
+    }
+    m_byName.erase(it);
 }

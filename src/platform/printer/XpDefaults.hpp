@@ -4,6 +4,10 @@
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
 struct XQemPrinterSetup;
 
 // The printer-defaults profile: one shared Config on the file in use, which
@@ -62,4 +66,43 @@ public:
 private:
     explicit XpDefaults(const String& path);
     static void determine();
+};
+
+// The printers of a profile's "devices" group by driver and port, compared
+// as XpDefaults::checkEquivPrinter compares them, so that its question can
+// be asked of every printer in turn without walking the group for each:
+// an answer costs about the same whatever the number of printers. It holds
+// the group's key lines as they were when it was made; Remove takes a
+// printer away from it as deleting the key takes it from the profile.
+class KESTREL_EXPORT EquivalentPrinters {
+public:
+    // Reads "devices" (the key lines in file order); the selected group is
+    // kept.
+    explicit EquivalentPrinters(Config& profile);
+
+    // The key lines read, removed ones included.
+    std::size_t Count() const { return m_lines.size(); }
+    const String& Name(std::size_t line) const { return m_lines[line].name; }
+    bool IsRemoved(std::size_t line) const { return m_lines[line].removed; }
+    // What checkEquivPrinter(Name(line), "") answers on the printers not
+    // removed: the first other printer in file order with the same driver
+    // and port as the first line of the name, as its key, "=", its value;
+    // empty when there is none.
+    String Answer(std::size_t line) const;
+    // Takes every line of the name away.
+    void Remove(const String& name);
+
+private:
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
+    struct Line {
+        String name;
+        String value;
+        std::size_t kind = None;  // index of its driver and port in m_heads
+        std::size_t next = None;  // the next line of the same kind, in file order
+        std::size_t prev = None;
+        bool removed = false;
+    };
+    std::vector<Line> m_lines;
+    std::vector<std::size_t> m_heads;  // first line of each kind
+    std::unordered_map<String, std::vector<std::size_t>> m_byName;  // lines of each name
 };

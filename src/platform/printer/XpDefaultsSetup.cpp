@@ -10,8 +10,7 @@
 bool XpDefaults::writeSetupSection(const XQemPrinterSetup* setup, const String& group) {
     if (!setup || group.IsEmpty())
         return false;
-    // The driver name field may fill its 32 bytes without a NUL.
-    const String driver(setup->aPPDName, strnlen(setup->aPPDName, sizeof setup->aPPDName));
+    const String driver = XQemGetDriverName(*setup);
     PPDContext context(driver.IsEmpty() ? nullptr : PPDParser::getParser(driver));
     if (setup->nDataLength)
         context.rebuildFromStreamBuffer(XQemGetSetupData(setup), setup->nDataLength);

@@ -21,8 +21,9 @@ public:
     virtual void Erase(const Rectangle& rect, Color background) = 0;
 };
 
-// Records every drawing operation, for tests.
-class KESTREL_EXPORT RecordingDrawTarget : public DrawTarget {
+// Records every drawing operation, for tests (which link the toolkit
+// itself: the shared library does not export it).
+class RecordingDrawTarget : public DrawTarget {
 public:
     struct Operation {
         enum class Kind { Rect, Line, Text, Bitmap, Erase };

@@ -5,18 +5,11 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-String trimBlanks(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return String(s.substr(b, e - b));
-}
 
 const String kLF("\n");
 const String kCRLF("\r\n");
@@ -53,12 +46,13 @@ void Config::load() {
     m_read = c.identity.exists;
     m_contentHash = contentHash(c.data);
     parse(c.data);
-    if (!m_lines.empty() && m_lines.front().eol == kCRLF) m_lineEnd = ConfigLineEnd::CRLF;
+    if (firstLineEndsInCRLF()) m_lineEnd = ConfigLineEnd::CRLF;
 }
 
 void Config::parse(const std::string& data) {
-    m_lines.clear();
-    linesChanged();
+    m_blocks.clear();
+    m_blocks.emplace_back();
+    blocksChanged();
     std::string_view rest(data);
     m_bom = rest.substr(0, kBom.size()) == kBom;
     if (m_bom) rest.remove_prefix(kBom.size());
@@ -74,16 +68,19 @@ void Config::parse(const std::string& data) {
         }
         Line line = parseLine(String(text));
         line.eol = eol;
-        m_lines.push_back(std::move(line));
+        if (line.isGroup) m_blocks.emplace_back();
+        m_blocks.back().lines.push_back(std::move(line));
         rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
     }
 }
 
 std::string Config::serialize() const {
     std::string data = m_bom ? kBom : std::string();
-    for (const Line& l : m_lines) {
-        data += l.text.str();
-        data += l.eol.str();
+    for (const Block& b : m_blocks) {
+        for (const Line& l : b.lines) {
+            data += l.text.str();
+            data += l.eol.str();
+        }
     }
     return data;
 }
@@ -99,73 +96,82 @@ Config::Line Config::parseLine(const String& text) {
         std::size_t close = s.find(']', b + 1);
         if (close != std::string_view::npos) {
             line.isGroup = true;
-            line.group = trimBlanks(s.substr(b + 1, close - b - 1));
+            line.group = TrimBlanks(s.substr(b + 1, close - b - 1));
         }
         return line;
     }
     std::size_t eq = s.find('=', b);
     if (eq == std::string_view::npos) return line;
-    String key = trimBlanks(s.substr(b, eq - b));
+    String key = TrimBlanks(s.substr(b, eq - b));
     if (key.IsEmpty()) return line;
     line.isKey = true;
     line.key = key;
-    line.value = trimBlanks(s.substr(eq + 1));
+    line.value = TrimBlanks(s.substr(eq + 1));
     return line;
 }
 
-bool Config::findGroup(const String& name, std::size_t& header, std::size_t& end) const {
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].isGroup && m_lines[i].group == name) {
-            header = i;
-            end = i + 1;
-            while (end < m_lines.size() && !m_lines[end].isGroup) ++end;
-            return true;
-        }
+void Config::indexGroups() const {
+    if (m_groupsIndexed) return;
+    m_groupBlocks.clear();
+    m_groupOrder.clear();
+    // Block 0 holds the lines before the first group and is no group.
+    for (std::size_t i = 1; i < m_blocks.size(); ++i) {
+        if (m_groupBlocks.emplace(m_blocks[i].lines.front().group, i).second) m_groupOrder.push_back(i);
     }
-    return false;
+    m_groupsIndexed = true;
 }
 
-const std::vector<std::size_t>& Config::keyLines() const {
-    if (m_keysValid) return m_keys;
-    m_keys.clear();
-    std::size_t header = 0;
-    std::size_t end = 0;
-    if (findGroup(m_group, header, end)) {
-        for (std::size_t i = header + 1; i < end; ++i)
-            if (m_lines[i].isKey) m_keys.push_back(i);
+Config::Block* Config::findGroup(const String& name) const {
+    indexGroups();
+    auto it = m_groupBlocks.find(name);
+    return it == m_groupBlocks.end() ? nullptr : const_cast<Block*>(&m_blocks[it->second]);
+}
+
+Config::Block* Config::selectedBlock() const {
+    if (!m_blockKnown) {
+        indexGroups();
+        auto it = m_groupBlocks.find(m_group);
+        m_selectedBlock = it == m_groupBlocks.end() ? NotFound : it->second;
+        m_blockKnown = true;
     }
-    m_keysValid = true;
-    return m_keys;
+    return m_selectedBlock == NotFound ? nullptr : const_cast<Block*>(&m_blocks[m_selectedBlock]);
+}
+
+const Config::Block& Config::indexed(const Block& block) {
+    if (block.indexed) return block;
+    block.keys.clear();
+    block.first.clear();
+    for (std::size_t i = 1; i < block.lines.size(); ++i) {
+        const Line& l = block.lines[i];
+        if (!l.isKey) continue;
+        block.keys.push_back(i);
+        block.first.emplace(l.key, i);
+    }
+    block.duplicateKeys = block.first.size() != block.keys.size();
+    block.indexed = true;
+    return block;
 }
 
 std::size_t Config::findKey(const String& key) const {
-    for (std::size_t i : keyLines())
-        if (m_lines[i].key == key) return i;
-    return NotFound;
+    const Block* b = selectedBlock();
+    if (!b) return NotFound;
+    const auto& first = indexed(*b).first;
+    auto it = first.find(key);
+    return it == first.end() ? NotFound : it->second;
 }
 
 bool Config::HasGroup(const String& name) const {
-    std::size_t h = 0;
-    std::size_t e = 0;
-    return findGroup(name, h, e);
-}
-
-std::vector<const String*> Config::groupNames() const {
-    std::vector<const String*> names;
-    for (const Line& l : m_lines) {
-        if (l.isGroup && std::none_of(names.begin(), names.end(), [&](const String* s) { return *s == l.group; }))
-            names.push_back(&l.group);
-    }
-    return names;
+    return findGroup(name) != nullptr;
 }
 
 std::uint16_t Config::GetGroupCount() const {
-    return static_cast<std::uint16_t>(std::min<std::size_t>(groupNames().size(), UINT16_MAX));
+    indexGroups();
+    return static_cast<std::uint16_t>(std::min<std::size_t>(m_groupOrder.size(), UINT16_MAX));
 }
 
 String Config::GetGroupName(std::uint16_t index) const {
-    std::vector<const String*> names = groupNames();
-    return index < names.size() ? *names[index] : String();
+    indexGroups();
+    return index < m_groupOrder.size() ? m_blocks[m_groupOrder[index]].lines.front().group : String();
 }
 
 void Config::DeleteGroup(const String& name) {
@@ -173,26 +179,23 @@ void Config::DeleteGroup(const String& name) {
 }
 
 bool Config::applyDeleteGroup(const String& name) {
-    bool changed = false;
-    std::size_t header = 0;
-    std::size_t end = 0;
-    while (findGroup(name, header, end)) {
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
-                      m_lines.begin() + static_cast<std::ptrdiff_t>(end));
-        linesChanged();
-        changed = true;
-    }
-    return changed;
+    if (!findGroup(name)) return false;
+    auto gone = std::remove_if(m_blocks.begin() + 1, m_blocks.end(),
+                               [&](const Block& b) { return b.lines.front().group == name; });
+    if (gone == m_blocks.end()) return false;
+    m_blocks.erase(gone, m_blocks.end());
+    blocksChanged();
+    return true;
 }
 
 String Config::ReadKey(const String& key) const {
     std::size_t i = findKey(key);
-    return i == NotFound ? String() : m_lines[i].value;
+    return i == NotFound ? String() : selectedBlock()->lines[i].value;
 }
 
 String Config::ReadKey(const String& key, const String& defaultValue) const {
     std::size_t i = findKey(key);
-    return i == NotFound ? defaultValue : m_lines[i].value;
+    return i == NotFound ? defaultValue : selectedBlock()->lines[i].value;
 }
 
 bool Config::HasKey(const String& key) const {
@@ -200,17 +203,23 @@ bool Config::HasKey(const String& key) const {
 }
 
 std::uint16_t Config::GetKeyCount() const {
-    return static_cast<std::uint16_t>(std::min<std::size_t>(keyLines().size(), UINT16_MAX));
+    const Block* b = selectedBlock();
+    if (!b) return 0;
+    return static_cast<std::uint16_t>(std::min<std::size_t>(indexed(*b).keys.size(), UINT16_MAX));
 }
 
 String Config::GetKeyName(std::uint16_t index) const {
-    const std::vector<std::size_t>& keys = keyLines();
-    return index < keys.size() ? m_lines[keys[index]].key : String();
+    const Block* b = selectedBlock();
+    if (!b) return String();
+    const Block& ib = indexed(*b);
+    return index < ib.keys.size() ? ib.lines[ib.keys[index]].key : String();
 }
 
 String Config::ReadKey(std::uint16_t index) const {
-    const std::vector<std::size_t>& keys = keyLines();
-    return index < keys.size() ? m_lines[keys[index]].value : String();
+    const Block* b = selectedBlock();
+    if (!b) return String();
+    const Block& ib = indexed(*b);
+    return index < ib.keys.size() ? ib.lines[ib.keys[index]].value : String();
 }
 
 bool Config::IsValidKey(const String& key) {
@@ -237,7 +246,7 @@ bool Config::WriteKey(const String& key, const String& value) {
         return false;
     // Blanks at the ends of a value are not part of it when the file is read
     // back, so they are not part of it in memory either.
-    String stored = trimBlanks(value.view());
+    String stored = TrimBlanks(value.view());
     if (applyWriteKey(key, stored)) record({Edit::Kind::WriteKey, m_group, key, stored});
     return true;
 }
@@ -245,7 +254,7 @@ bool Config::WriteKey(const String& key, const String& value) {
 bool Config::applyWriteKey(const String& key, const String& stored) {
     std::size_t existing = findKey(key);
     if (existing != NotFound) {
-        Line& line = m_lines[existing];
+        Line& line = selectedBlock()->lines[existing];
         if (line.value == stored) return false;
         line.value = stored;
         line.text = key + "=" + stored;
@@ -259,16 +268,16 @@ bool Config::applyWriteKey(const String& key, const String& stored) {
     line.text = key + "=" + stored;
     line.eol = newLineEnd();
 
-    std::size_t header = 0;
-    std::size_t end = 0;
-    if (findGroup(m_group, header, end)) {
+    if (Block* b = selectedBlock()) {
         // After the group's last key (or its header): comments and blank
-        // lines at the group's end stay in front of the next group.
-        std::size_t at = header + 1;
-        for (std::size_t i = header + 1; i < end; ++i)
-            if (m_lines[i].isKey) at = i + 1;
-        if (lacksLineEnd(m_lines[at - 1].eol)) m_lines[at - 1].eol = newLineEnd();
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        // lines at the group's end stay in front of the next group. Only
+        // lines that are no keys move, so the key index stays right.
+        const Block& ib = indexed(*b);
+        std::size_t at = ib.keys.empty() ? 1 : ib.keys.back() + 1;
+        if (lacksLineEnd(b->lines[at - 1].eol)) b->lines[at - 1].eol = newLineEnd();
+        b->lines.insert(b->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        b->keys.push_back(at);
+        b->first.emplace(key, at);
     } else {
         Line head;
         head.isGroup = true;
@@ -276,21 +285,37 @@ bool Config::applyWriteKey(const String& key, const String& stored) {
         head.text = "[" + m_group + "]";
         head.eol = newLineEnd();
         // A blank line keeps a new group apart from the one before it.
-        if (!m_lines.empty() && !m_lines.back().text.IsEmpty()) {
+        const Line* last = lastLine();
+        if (last && !last->text.IsEmpty()) {
             Line blank;
             blank.eol = newLineEnd();
             appendLine(std::move(blank));
         }
         appendLine(std::move(head));
-        appendLine(std::move(line));
+        m_blocks.back().lines.push_back(std::move(line));
+        blocksChanged();
     }
-    linesChanged();
     return true;
 }
 
+Config::Line* Config::lastLine() {
+    for (auto b = m_blocks.rbegin(); b != m_blocks.rend(); ++b)
+        if (!b->lines.empty()) return &b->lines.back();
+    return nullptr;
+}
+
+bool Config::firstLineEndsInCRLF() const {
+    for (const Block& b : m_blocks)
+        if (!b.lines.empty()) return b.lines.front().eol == kCRLF;
+    return false;
+}
+
 void Config::appendLine(Line line) {
-    if (!m_lines.empty() && lacksLineEnd(m_lines.back().eol)) m_lines.back().eol = newLineEnd();
-    m_lines.push_back(std::move(line));
+    if (Line* last = lastLine(); last && lacksLineEnd(last->eol)) last->eol = newLineEnd();
+    // A group's "[name]" line starts a block; any other line ends the last one
+    // (after its keys, so its key index stays right).
+    if (line.isGroup) m_blocks.emplace_back();
+    m_blocks.back().lines.push_back(std::move(line));
 }
 
 void Config::DeleteKey(const String& key) {
@@ -298,13 +323,44 @@ void Config::DeleteKey(const String& key) {
 }
 
 bool Config::applyDeleteKey(const String& key) {
-    bool changed = false;
-    for (std::size_t i = findKey(key); i != NotFound; i = findKey(key)) {
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
-        linesChanged();
-        changed = true;
+    std::size_t at = findKey(key);
+    if (at == NotFound) return false;
+    Block& b = *selectedBlock();
+    if (!b.duplicateKeys && at == b.keys.back()) {
+        // The last key: the lines after it are no keys, so the index stays.
+        b.lines.erase(b.lines.begin() + static_cast<std::ptrdiff_t>(at));
+        b.keys.pop_back();
+        b.first.erase(key);
+        return true;
     }
-    return changed;
+    // Every line of the key; the keys after it move, so the index goes.
+    b.lines.erase(std::remove_if(b.lines.begin() + static_cast<std::ptrdiff_t>(at), b.lines.end(),
+                                 [&](const Line& l) { return l.isKey && l.key == key; }),
+                  b.lines.end());
+    b.indexed = false;
+    return true;
+}
+
+void Config::DeleteKeys(const std::vector<String>& keys) {
+    std::vector<String> present;
+    std::unordered_set<String> seen;
+    for (const String& key : keys)
+        if (findKey(key) != NotFound && seen.insert(key).second) present.push_back(key);
+    if (present.empty() || !applyDeleteKeys(present)) return;
+    for (const String& key : present) record({Edit::Kind::DeleteKey, m_group, key, String()});
+}
+
+bool Config::applyDeleteKeys(const std::vector<String>& keys) {
+    if (keys.size() == 1) return applyDeleteKey(keys.front());
+    Block* b = selectedBlock();
+    if (!b) return false;
+    std::unordered_set<String> gone(keys.begin(), keys.end());
+    auto end = std::remove_if(b->lines.begin() + 1, b->lines.end(),
+                              [&](const Line& l) { return l.isKey && gone.count(l.key) != 0; });
+    if (end == b->lines.end()) return false;
+    b->lines.erase(end, b->lines.end());
+    b->indexed = false;
+    return true;
 }
 
 void Config::SetLineEnd(ConfigLineEnd lineEnd) {
@@ -319,10 +375,12 @@ bool Config::applyLineEnd(ConfigLineEnd lineEnd) {
     m_lineEnd = lineEnd;
     const String& eol = newLineEnd();
     bool changed = false;
-    for (Line& l : m_lines) {
-        if (!l.eol.IsEmpty() && l.eol != eol) {
-            l.eol = eol;
-            changed = true;
+    for (Block& b : m_blocks) {
+        for (Line& l : b.lines) {
+            if (!l.eol.IsEmpty() && l.eol != eol) {
+                l.eol = eol;
+                changed = true;
+            }
         }
     }
     return changed;
@@ -336,7 +394,7 @@ void Config::record(Edit edit) {
 
 void Config::reapplyEdits(const std::string& data) {
     parse(data);
-    m_lineEnd = !m_lines.empty() && m_lines.front().eol == kCRLF ? ConfigLineEnd::CRLF : ConfigLineEnd::LF;
+    m_lineEnd = firstLineEndsInCRLF() ? ConfigLineEnd::CRLF : ConfigLineEnd::LF;
     const String selected = m_group;
     for (const Edit& e : m_edits) {
         SetGroup(e.group);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Line ends a Config writes its file with.
@@ -42,6 +43,12 @@ enum class ConfigLineEnd { LF, CRLF };
 // holding NUL bytes - reads as empty, is reported, and is never written
 // over while it cannot be read. A UTF-8 byte order mark at the start is
 // kept and not part of the first line.
+//
+// A key is found by its name without walking its group, and a key written
+// after the last one is put in place without moving the rest of the file, so
+// reading, writing and walking a group of many keys costs the same for each
+// key whatever the group's size, also when the selected group changes
+// between them.
 class KESTREL_EXPORT Config {
 public:
     // Reads path; a missing file reads as an empty profile that the first
@@ -67,7 +74,7 @@ public:
 
     // Groups
     void SetGroup(const String& name) {
-        if (name != m_group) m_keysValid = false;
+        if (name != m_group) m_blockKnown = false;
         m_group = name;
     }
     const String& GetGroup() const { return m_group; }
@@ -96,6 +103,9 @@ public:
     static bool IsValidKey(const String& key);
     // Removes the key; the keys after it move down one index.
     void DeleteKey(const String& key);
+    // Removes each of the keys, as DeleteKey for each in turn does, but in
+    // one pass over the group.
+    void DeleteKeys(const std::vector<String>& keys);
 
     // The line end new lines get. A file read from disk keeps each line's
     // own line end, and new lines get the line end of its first line; a new
@@ -138,6 +148,23 @@ private:
         ConfigLineEnd lineEnd = ConfigLineEnd::LF;
     };
 
+    // The lines before the first group, or one group's "[name]" line with
+    // the lines up to the next group. An edit moves only the lines of its
+    // own block, so a key written into one group does not shift the rest of
+    // the file.
+    struct Block {
+        std::vector<Line> lines;  // of a group: lines[0] is its "[name]" line
+        // The key index, made when the block is first asked for a key and
+        // kept across group switches: the positions in lines of its key
+        // lines in file order, and each key's first line. Appending a key
+        // after the last one and deleting the last key keep it; any other
+        // change to the block's lines drops it until the next question.
+        mutable std::vector<std::size_t> keys;
+        mutable std::unordered_map<String, std::size_t> first;
+        mutable bool indexed = false;
+        mutable bool duplicateKeys = false;  // a key stands on more than one line
+    };
+
     void load();
     // Replaces the lines by those of data (a file's whole content).
     void parse(const std::string& data);
@@ -146,23 +173,31 @@ private:
     // The edits themselves on the selected group; true when a line changed.
     bool applyWriteKey(const String& key, const String& stored);
     bool applyDeleteKey(const String& key);
+    bool applyDeleteKeys(const std::vector<String>& keys);
     bool applyDeleteGroup(const String& name);
     bool applyLineEnd(ConfigLineEnd lineEnd);
     void record(Edit edit);
     // Parses data and makes this object's edits again on it.
     void reapplyEdits(const std::string& data);
-    // The lines of the first occurrence of the group: header is the index of
-    // its "[name]" line, end the index after its last line. False when the
-    // file has no such group.
-    bool findGroup(const String& name, std::size_t& header, std::size_t& end) const;
-    // Indices of the key lines of the selected group, in file order (kept
-    // until the group or the lines change, so walking a group by index is
-    // linear).
-    const std::vector<std::size_t>& keyLines() const;
-    // The distinct group names, in file order.
-    std::vector<const String*> groupNames() const;
-    void linesChanged() { m_keysValid = false; }
-    std::size_t findKey(const String& key) const;  // index of the first line, or NotFound
+    // The block of the first occurrence of a group, or null when the file
+    // has no such group.
+    Block* findGroup(const String& name) const;
+    // The block of the selected group (remembered until the group or the
+    // blocks change), or null.
+    Block* selectedBlock() const;
+    // The block's key index, made now when it is not kept.
+    static const Block& indexed(const Block& block);
+    void blocksChanged() {
+        m_groupsIndexed = false;
+        m_blockKnown = false;
+    }
+    void indexGroups() const;
+    // Position in the selected group's block of the key's first line, or
+    // NotFound (also when there is no such group).
+    std::size_t findKey(const String& key) const;
+    // The file's last line, or null for an empty file.
+    Line* lastLine();
+    bool firstLineEndsInCRLF() const;
     const String& newLineEnd() const;
     void appendLine(Line line);
     bool write();
@@ -170,10 +205,15 @@ private:
 
     String m_path;
     String m_group;
-    std::vector<Line> m_lines;
+    std::vector<Block> m_blocks = std::vector<Block>(1);  // [0]: the lines before the first group
     ConfigLineEnd m_lineEnd = ConfigLineEnd::LF;
-    mutable std::vector<std::size_t> m_keys;
-    mutable bool m_keysValid = false;
+    // Each distinct group name's first block, and those blocks in file
+    // order; remade when blocks come or go.
+    mutable std::unordered_map<String, std::size_t> m_groupBlocks;
+    mutable std::vector<std::size_t> m_groupOrder;
+    mutable bool m_groupsIndexed = false;
+    mutable std::size_t m_selectedBlock = NotFound;  // of m_group, when m_blockKnown
+    mutable bool m_blockKnown = false;
     std::vector<Edit> m_edits;        // made since the file was last read or written
     ConfigFileIdentity m_identity;    // of the file as last read or written
     std::size_t m_contentHash = 0;    // of its content then

@@ -1,6 +1,7 @@
 #include "platform/tools/Dir.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -32,14 +33,27 @@ FileStat::FileStat(const DirEntry& entry, bool followLinks) {
 Dir::Dir(const DirEntry& dir) {
     DIR* d = ::opendir(dir.GetFull().GetBuffer());
     if (!d) return;
-    std::vector<String> names;
+    std::vector<std::pair<String, unsigned char>> names;
     while (dirent* e = ::readdir(d)) {
         String name(e->d_name);
         if (name == "." || name == "..") continue;
-        names.push_back(std::move(name));
+        names.emplace_back(std::move(name), e->d_type);
     }
     ::closedir(d);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_entries.reserve(names.size());
-    for (const String& n : names) m_entries.push_back(dir + n);
+    m_types.reserve(names.size());
+    for (const auto& [n, type] : names) {
+        m_entries.push_back(dir + n);
+        m_types.push_back(type);
+    }
+}
+
+bool Dir::IsRegularFile(std::size_t i) const {
+    switch (m_types[i]) {
+        case DT_REG: return true;
+        case DT_LNK:
+        case DT_UNKNOWN: return m_entries[i].IsRegularFile();
+        default: return false;
+    }
 }

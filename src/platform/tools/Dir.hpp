@@ -55,7 +55,12 @@ public:
     const DirEntry& operator[](std::size_t i) const { return m_entries[i]; }
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
+    // True when entry i is a regular file, or a link to one. The listing
+    // tells the kind of most entries, so only links and entries of a kind
+    // the file system does not report are looked at (stat) once more.
+    bool IsRegularFile(std::size_t i) const;
 
 private:
     std::vector<DirEntry> m_entries;
+    std::vector<unsigned char> m_types;  // each entry's kind as the listing gave it (DT_...)
 };

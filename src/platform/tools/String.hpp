@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,19 @@ private:
 };
 
 using StringList = std::vector<String>;
+
+// Strings as keys of hashed containers.
+template <>
+struct std::hash<String> {
+    std::size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
+};
+
+// The text without the blanks and tabs at its start and end.
+inline std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
 // Makes a shell word of text: text made only of characters that no shell
 // treats specially stays as it is, anything else is single-quoted.

@@ -2,7 +2,6 @@
 
 #include "platform/toolkit/Presenter.hpp"
 #include "platform/toolkit/Types.hpp"
-#include "platform/tools/Export.hpp"
 
 #include <QEventLoop>
 #include <QObject>
@@ -32,7 +31,10 @@ class DialogPeer;
 // Changes to list entries are collected and applied once per turn of the
 // event loop (and before every modal run, message box or picture), so a
 // list filled line by line is rebuilt once.
-class KESTREL_EXPORT QtPresenter final : public Presenter {
+//
+// The class stays inside the shared library: programs reach it through
+// InstallPresenter.hpp, its tests link the presenter module itself.
+class QtPresenter final : public Presenter {
 public:
     QtPresenter();
     ~QtPresenter() override;
@@ -104,6 +106,6 @@ private:
 };
 
 // The presenter installed by InstallPresenter, or null.
-KESTREL_EXPORT QtPresenter* GetQtPresenter();
+QtPresenter* GetQtPresenter();
 
 }  // namespace kestrel::qt

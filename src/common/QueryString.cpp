@@ -1,4 +1,4 @@
-#include "admin/QueryString.hpp"
+#include "common/QueryString.hpp"
 
 #include "common/XpResId.hpp"
 

@@ -1,0 +1,2 @@
+#include "High.hpp"
+  #  include "low/Missing.hpp"

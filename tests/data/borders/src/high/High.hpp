@@ -1,0 +1,4 @@
+#pragma once
+
+#include "low/Low.hpp"
+#include <X11/Xlib.h>

@@ -1,0 +1,5 @@
+#include "low/Low.hpp"
+// A lower module reaching up.
+#include "high/High.hpp"
+#include <QWidget>
+#include <vector>
