@@ -58,6 +58,8 @@ TEST_F(FontManagerTest, FontsDirIsReadUpToItsFirstEmptyLineAndWrittenWithTheTrue
         EXPECT_EQ(readFile(fontsDir), c.after) << c.what;
         EXPECT_TRUE(m.GetFontsDirLines().empty()) << c.what;
     }
+    // A font directory gets no lock file or temporary file of the writer's.
+    EXPECT_EQ(afmtest::listDir(fonts.path()), std::vector<std::string>{"fonts.dir"});
 }
 
 TEST_F(FontManagerTest, AddFontToFontsDirTakesTheEntryOfEitherExtensionOrAddsOneOnce) {
