@@ -21,11 +21,11 @@ _XDisplay* FontPathDisplay::Get() {
         m_owned = m_display != nullptr;
     }
     if (!m_display) {
+        const char* unchanged = "the X server's font path is left as it is";
         if (name && *name)
-            std::fprintf(stderr, "kestrel: the X display %s cannot be opened; the X server's font path is left as it is\n",
-                         name);
+            std::fprintf(stderr, "kestrel: the X display %s cannot be opened; %s\n", name, unchanged);
         else
-            std::fprintf(stderr, "kestrel: no X display (DISPLAY is not set); the X server's font path is left as it is\n");
+            std::fprintf(stderr, "kestrel: no X display (DISPLAY is not set); %s\n", unchanged);
     }
     return m_display;
 }

@@ -43,8 +43,9 @@ TEST_F(FontManagerTest, FontsDirIsReadUpToItsFirstEmptyLineAndWrittenWithTheTrue
          "3\na.pfb A\nb.pfb B\nc.pfb C\n"},
         {"an empty line after the second entry ends the index", "3\na.pfb A\nb.pfb B\n\nc.pfb C\n",
          "2, expected 3", "2\na.pfb A\nb.pfb B\n"},
-        {"tabs and runs of blanks become one blank", "2\n  a.pfb\t \t-misc-a-medium-r-normal--0-0-0-0-p-0-iso8859-1 \nb.pfb    B\n",
-         "", "2\na.pfb -misc-a-medium-r-normal--0-0-0-0-p-0-iso8859-1\nb.pfb B\n"},
+        {"tabs and runs of blanks become one blank",
+         "2\n  a.pfb\t \t-misc-a-medium-r-normal--0-0-0-0-p-0-iso8859-1 \nb.pfb    B\n", "",
+         "2\na.pfb -misc-a-medium-r-normal--0-0-0-0-p-0-iso8859-1\nb.pfb B\n"},
         {"carriage returns before the newlines go", "1\r\na.pfb A\r\n", "", "1\na.pfb A\n"},
         {"no fonts.dir: an empty index", "", "", "0\n"},
         {"a last entry without newline", "1\na.pfb A", "", "1\na.pfb A\n"},
@@ -54,10 +55,13 @@ TEST_F(FontManagerTest, FontsDirIsReadUpToItsFirstEmptyLineAndWrittenWithTheTrue
         if (!c.before.empty()) writeFile(fontsDir, c.before);
         XpdFontManager m(nullptr);
         const std::string err = loadAndWrite(m);
-        EXPECT_EQ(err, c.warning.empty() ? "" : "Warning: " + fontsDir + " has line count " + c.warning + "\n") << c.what;
+        const std::string warning = "Warning: " + fontsDir + " has line count " + c.warning + "\n";
+        EXPECT_EQ(err, c.warning.empty() ? "" : warning) << c.what;
         EXPECT_EQ(readFile(fontsDir), c.after) << c.what;
         EXPECT_TRUE(m.GetFontsDirLines().empty()) << c.what;
     }
+    // A font directory gets no lock file or temporary file of the writer's.
+    EXPECT_EQ(afmtest::listDir(fonts.path()), std::vector<std::string>{"fonts.dir"});
 }
 
 TEST_F(FontManagerTest, AddFontToFontsDirTakesTheEntryOfEitherExtensionOrAddsOneOnce) {

@@ -77,8 +77,10 @@ TEST_F(MakeAfmTest, FailuresMakeNoAfmFileAndKeepAnOldOne) {
     };
     const Case cases[] = {
         {"a font Ghostscript cannot load (it substitutes another)", pfaHeader("/Weight (Bold) def\n"), ""},
-        {"a font without /FontName", "%!PS-AdobeFont-1.0: None\n/FontInfo 1 dict dup begin end def\ncurrentfile eexec\n", ""},
-        {"a /FontName that is no plain PostScript name", "%!PS-AdobeFont-1.0: X\n/FontName /a(b) def\ncurrentfile eexec\n", ""},
+        {"a font without /FontName",
+         "%!PS-AdobeFont-1.0: None\n/FontInfo 1 dict dup begin end def\ncurrentfile eexec\n", ""},
+        {"a /FontName that is no plain PostScript name",
+         "%!PS-AdobeFont-1.0: X\n/FontName /a(b) def\ncurrentfile eexec\n", ""},
         {"no Ghostscript on the search path", readFile(std::string(X11Type1Dir) + "/NimbusSans-Bold.pfb"),
          dir / "nothing-here"},
     };

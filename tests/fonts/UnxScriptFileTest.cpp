@@ -133,6 +133,7 @@ TEST_F(UnxScriptFileTest, WalkingAndEditingFollowTheCursorRules) {
         EXPECT_EQ(log, c.log) << c.what;
         EXPECT_EQ(readFile(path), c.after) << c.what;
     }
+    EXPECT_EQ(afmtest::listDir(dir.path()), std::vector<std::string>{"psstd.fonts"});
 }
 
 TEST_F(UnxScriptFileTest, LongLinesAreHeldInPiecesAndWrittenBackUnchanged) {

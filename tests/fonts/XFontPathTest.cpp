@@ -4,6 +4,9 @@
 #include "fonts/XpdFontManager.hpp"
 #include "support/CapturedStderr.hpp"
 #include "support/PrivateX.hpp"
+#include "platform/toolkit/Application.hpp"
+#include "platform/toolkit/Presenter.hpp"
+#include "platform/toolkit/qt/InstallPresenter.hpp"
 #include "support/ScriptedUser.hpp"
 
 #include <fcntl.h>
@@ -165,6 +168,27 @@ TEST_F(XFontPathTest, TheRunsDisplayIsTheOneDisplayNames) {
     const std::string said = err.Text();
     EXPECT_NE(said.find(":999999 cannot be opened"), std::string::npos) << said;
     EXPECT_EQ(said.find("cannot be opened", said.find("cannot be opened") + 1), std::string::npos) << said;
+}
+
+TEST_F(XFontPathTest, ThePresentersOwnDisplayServesWhenItShowsTheWindowsOnX) {
+    TempDir fonts;
+    install(fonts, {"NimbusSans-Bold.pfb"});
+    EnvGuard platform("QT_QPA_PLATFORM", "xcb");
+    EnvGuard name("DISPLAY", server.Display());
+    static int argc = 1;
+    static char program[] = "test_fonts";
+    static char* argv[] = {program, nullptr};
+    ASSERT_TRUE(kestrel::qt::InstallPresenter(argc, argv));
+    struct Uninstall {
+        ~Uninstall() { kestrel::qt::UninstallPresenter(); }
+    } uninstall;
+    if (kestrel::qt::PlatformName() != "xcb") GTEST_SKIP() << "Qt runs on " << kestrel::qt::PlatformName().str();
+
+    FontPathDisplay d;
+    ASSERT_NE(d.Get(), nullptr);
+    EXPECT_EQ(d.Get(), Application::GetPresenter()->GetXDisplay());
+    AddToXFontPath(String(fonts.path()), d.Get());
+    EXPECT_EQ(onPath(fonts.path()), 1u);
 }
 
 }  // namespace

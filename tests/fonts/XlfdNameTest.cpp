@@ -68,7 +68,8 @@ TEST(XlfdName, HeadersNameFamilyWeightSlantAndWidth) {
 
 TEST(XlfdName, AFileThatCannotBeReadGivesTheTemplate) {
     TempDir dir;
-    EXPECT_EQ(GetXLFDFromFontFile(dir / "Gone-Font.pfb").str(), "-misc-Gone Font-medium-r-normal--0-0-0-0-p-0-iso8859-1");
+    EXPECT_EQ(GetXLFDFromFontFile(dir / "Gone-Font.pfb").str(),
+              "-misc-Gone Font-medium-r-normal--0-0-0-0-p-0-iso8859-1");
     ASSERT_EQ(::mkfifo((dir / "fifo.pfa").c_str(), 0600), 0);  // not waited on
     EXPECT_EQ(GetXLFDFromFontFile(dir / "fifo.pfa").str(), "-misc-fifo-medium-r-normal--0-0-0-0-p-0-iso8859-1");
 }

@@ -64,7 +64,8 @@ bool PrivateX::Start(std::string& error) {
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + StartWait;
     while (number.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{readEnd.Get(), POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
             error = "Xvfb did not tell its display within " + std::to_string(StartWait.count()) + " s";
