@@ -6,7 +6,7 @@
 
 #include "fonts/FontsTestSupport.hpp"
 #include "platform/toolkit/ListBox.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

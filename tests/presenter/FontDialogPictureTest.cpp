@@ -8,7 +8,7 @@
 #include "fonts/MetricOptionsDialog.hpp"
 #include "fonts/UnxScriptFile.hpp"
 #include "presenter/PresenterTestSupport.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/TestFiles.hpp"
 
 #include <QLineEdit>
 #include <QListWidget>
