@@ -5,8 +5,8 @@
 #include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
 
-#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,15 +19,22 @@ std::vector<String> printerNames(XpDefaults& profile) {
     return names;
 }
 
-// The first printer before names[i] with the same driver and port (the one
-// the administration dialog would keep of the two), empty when none.
-String earlierEqualPrinter(XpDefaults& profile, const std::vector<String>& names, std::size_t i) {
-    // The answer names the first other printer that equals this one; when
-    // that one comes later, no earlier one does.
-    const String other = profile.checkEquivPrinter(names[i], String()).GetToken(0, '=');
-    if (other.IsEmpty()) return String();
-    const auto pos = std::find(names.begin(), names.end(), other);
-    return pos < names.begin() + static_cast<std::ptrdiff_t>(i) ? other : String();
+// For each printer of the list, the first printer before it with the same
+// driver and port (the one the administration dialog would keep of the
+// two), empty when none; one index of the group serves every printer.
+std::vector<String> earlierEqualPrinters(XpDefaults& profile, const std::vector<String>& names) {
+    const EquivalentPrinters equivalent(profile);
+    std::unordered_map<String, std::size_t> firstLine;
+    for (std::size_t i = 0; i < names.size(); ++i) firstLine.emplace(names[i], i);
+    std::vector<String> earlier(names.size());
+    for (std::size_t i = 0; i < names.size() && i < equivalent.Count(); ++i) {
+        // The answer names the first other printer that equals this one;
+        // when that one comes later, no earlier one does.
+        const String other = equivalent.Answer(i).GetToken(0, '=');
+        const auto pos = other.IsEmpty() ? firstLine.end() : firstLine.find(other);
+        if (pos != firstLine.end() && pos->second < i) earlier[i] = other;
+    }
+    return earlier;
 }
 
 }  // namespace
@@ -74,8 +81,9 @@ int ListRegistry(std::FILE* out) {
     std::fprintf(out, "Printers:\n");
     RegistryListView& printers = owner.PrinterList();
     const std::vector<String> names = printerNames(*profile);
+    const std::vector<String> earlierEqual = earlierEqualPrinters(*profile, names);
     for (std::size_t i = 0; i < printers.Count(); ++i) {
-        const String earlier = i < names.size() ? earlierEqualPrinter(*profile, names, i) : String();
+        const String earlier = i < earlierEqual.size() ? earlierEqual[i] : String();
         if (earlier.IsEmpty())
             std::fprintf(out, "  %s\n", printers.EntryText(i).GetBuffer());
         else

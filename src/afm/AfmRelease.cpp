@@ -1,8 +1,18 @@
 #include "afm/AfmRelease.hpp"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace kestrel {
+
+namespace {
+
+// Frees p unless it lives in the block (a parsed record's strings do).
+void xfreeOutside(const AfmBlock& block, void* p) {
+    if (!block.holds(p)) xfree(p);
+}
+
+}  // namespace
 
 void xfree(void* block) {
     if (block) std::free(block);
@@ -14,14 +24,10 @@ void releaseBBox(BBox* box) {
 
 void releaseGlobalFontInfo(GlobalFontInfo* g) {
     if (!g) return;
-    xfree(g->afmVersion);
-    xfree(g->fontName);
-    xfree(g->fullName);
-    xfree(g->familyName);
-    xfree(g->weight);
-    xfree(g->version);
-    xfree(g->notice);
-    xfree(g->encodingScheme);
+    AfmBlock block(g);
+    for (char* s : {g->afmVersion, g->fontName, g->fullName, g->familyName, g->weight, g->version, g->notice,
+                    g->encodingScheme})
+        xfreeOutside(block, s);
     xfree(g);
 }
 
@@ -37,8 +43,9 @@ void releaseLigatures(Ligature* list) {
 
 void releaseCharMetricInfo(CharMetricInfo* cmi, int count) {
     if (!cmi) return;
+    AfmBlock block(cmi);
     for (int i = 0; i < count; ++i) {
-        xfree(cmi[i].name);
+        xfreeOutside(block, cmi[i].name);
         releaseLigatures(cmi[i].ligs);
     }
     xfree(cmi);
@@ -50,19 +57,21 @@ void releaseTrackKernData(TrackKernData* tkd, int /*count*/) {
 
 void releasePairKernData(PairKernData* pkd, int count) {
     if (!pkd) return;
+    AfmBlock block(pkd);
     for (int i = 0; i < count; ++i) {
-        xfree(pkd[i].name1);
-        xfree(pkd[i].name2);
+        xfreeOutside(block, pkd[i].name1);
+        xfreeOutside(block, pkd[i].name2);
     }
     xfree(pkd);
 }
 
 void releaseCompCharData(CompCharData* ccd, int count) {
     if (!ccd) return;
+    AfmBlock block(ccd);
     for (int i = 0; i < count; ++i) {
-        xfree(ccd[i].ccName);
-        for (int j = 0; ccd[i].pieces && j < ccd[i].numOfPieces; ++j) xfree(ccd[i].pieces[j].pccName);
-        xfree(ccd[i].pieces);
+        xfreeOutside(block, ccd[i].ccName);
+        for (int j = 0; ccd[i].pieces && j < ccd[i].numOfPieces; ++j) xfreeOutside(block, ccd[i].pieces[j].pccName);
+        xfreeOutside(block, ccd[i].pieces);
     }
     xfree(ccd);
 }

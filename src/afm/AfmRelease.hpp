@@ -5,7 +5,8 @@
 
 // Release functions for the records parseFile allocates. Each accepts null
 // and then does nothing; the array releasers free each of the first count
-// entries' own blocks, then the array.
+// entries' own blocks (not the strings a parsed array holds in its own
+// block), then the array.
 namespace kestrel {
 
 KESTREL_EXPORT void xfree(void* block);

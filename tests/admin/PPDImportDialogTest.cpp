@@ -8,11 +8,12 @@
 #include "platform/osl/OSecurity.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "profile/TestFiles.hpp"
 #include "registry/PrinterRegistry.hpp"
 #include "registry/RecordingOwner.hpp"
 #include "support/PpdCorpus.hpp"
+#include "support/PrivateInstallation.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,16 +65,12 @@ std::vector<std::string> namesIn(const std::string& dir) {
 
 }  // namespace
 
-class PPDImport : public testing::Test {
+class PPDImport : public PrivateInstallation {
 protected:
-    PPDImport()
-        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {}
-
     void SetUp() override {
         // The chooser behind Browse moves the working directory.
         m_saved = fs::current_path();
         if (corpus().files.size() < 3) GTEST_SKIP() << "the PPD driver packages give too few files";
-        fs::create_directories(dir.file("home"));
         fs::create_directories(driverDir());
         // The source: real drivers under extensions in any letter case, a
         // real driver under another extension, one that names no printer.
@@ -87,19 +84,16 @@ protected:
         fs::create_directories(other());
         fs::copy_file(corpus().files[1], other() + "/only.PPD");
         writeProfile("[windows]\ndevice=\n");
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        PrivateInstallation::SetUp();
     }
     void TearDown() override {
-        XpDefaults::release();
+        PrivateInstallation::TearDown();
         std::error_code ec;
         fs::current_path(m_saved, ec);
     }
 
-    std::string driverDir() const { return dir.file("xprinter/ppds"); }
     std::string source() const { return dir.file("source"); }
     std::string other() const { return dir.file("other"); }
-    void writeProfile(const std::string& text) const { testfiles::writeFile(dir.file("xprinter/Xpdefaults"), text); }
     void rememberSource() const { writeProfile("[OrvoPrinter]\nLastPPDPath=" + source() + "\n"); }
     static String lastPath() {
         XpDefaults* p = XpDefaults::getXpDefaults();
@@ -116,9 +110,6 @@ protected:
     }
 
     fs::path m_saved;
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
 };
 
 TEST_F(PPDImport, ListsTheRememberedDirectoryByPrinterName) {

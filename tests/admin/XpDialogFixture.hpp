@@ -5,22 +5,21 @@
 // without a private copy as $HOME. Every test starts from a fresh profile and
 // a fresh installation check.
 
-#include "platform/printer/XpDefaults.hpp"
 #include "platform/tools/Config.hpp"
-#include "profile/TestFiles.hpp"
 #include "registry/InstallationCheck.hpp"
+#include "support/PrivateInstallation.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-class XpDialogFixture : public testing::Test {
+class XpDialogFixture : public PrivateInstallation {
 protected:
-    XpDialogFixture() : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
+    XpDialogFixture() {
         std::filesystem::copy(testfiles::sourceDir() + "/demo/xprinter", dir.file("xprinter"),
                               std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(dir.file("home"));
     }
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
@@ -28,13 +27,9 @@ protected:
     // Forgets the open profile and the installation check's answer, so the
     // next dialog looks at the files afresh.
     static void reset() {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        reloadProfile();
         installation_check_detail::reset();
     }
-
-    std::string systemProfile() const { return dir.file("xprinter/Xpdefaults"); }
-    std::string privateProfile() const { return dir.file("home/.Xpdefaults"); }
 
     // A group's keys and a key's value as the file on disk holds them.
     static std::vector<String> fileKeys(const std::string& path, const char* group) {
@@ -49,8 +44,4 @@ protected:
         file.SetGroup(group);
         return file.ReadKey(key);
     }
-
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
 };

@@ -302,17 +302,14 @@ TEST_F(XpDialogTest, ASaveThatFailsWhenTheDialogGoesIsShownWithTheFileAndTheReas
     drivers(*dlg).UserSelect(line(drivers(*dlg), "Kestrel Office"));
     button(*dlg, 12).Click();  // adds a printer: the file must grow
     // A full disk: the file may not grow beyond its present length.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit full = old;
-    full.rlim_cur = before.size();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     ScriptedUser user;
-    user.acceptNextMessage();
-    dlg.reset();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        testfiles::ScopedSignal ignored(SIGXFSZ, SIG_IGN);
+        testfiles::ScopedLimit full(RLIMIT_FSIZE, before.size());
+        ASSERT_TRUE(full.ok());
+        user.acceptNextMessage();
+        dlg.reset();
+    }
 
     ASSERT_EQ(user.messages().size(), 1u);
     const auto& m = user.messages()[0];

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AfmTestSupport.hpp"
+#include "afm/AfmWriter.hpp"
 
 using namespace afmtest;
 
@@ -188,6 +190,58 @@ TEST(AfmParser, SkipsUnknownKeysAndComments) {
     EXPECT_EQ(fi->gfi->isFixedPitch, 1);
     ASSERT_EQ(fi->numOfChars, 1);
     EXPECT_EQ(fi->cmi[0].wx, 500);
+}
+
+// Numbers are read the same whatever locale the process runs in; integers
+// may come with a fraction or exponent, which is dropped.
+TEST(AfmParser, ReadsNumberForms) {
+    struct Case { const char* what; const char* text; bool ok; int value; };
+    const Case cases[] = {
+        {"plain", "600", true, 600},
+        {"negative", "-240", true, -240},
+        {"leading plus", "+5", true, 5},
+        {"fraction dropped", "-12.9", true, -12},
+        {"trailing point", "5.", true, 5},
+        {"leading point and exponent", ".5e1", true, 5},
+        {"exponent with sign", "1e+3", true, 1000},
+        {"leading zeros", "0007", true, 7},
+        {"ten digits", "2147483647", true, INT_MAX},
+        {"beyond int", "2147483648", false, 0},
+        {"two signs", "+-5", false, 0},
+        {"sign alone", "-", false, 0},
+        {"too small to hold", "1e-310", false, 0},
+        {"letters", "12pt", false, 0},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        FontInfoPtr fi = parseText(std::string("StartFontMetrics 2.0\nCapHeight ") + c.text + "\nEndFontMetrics\n", rc);
+        ASSERT_EQ(rc == AfmOk, c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(fi->gfi->capHeight, c.value) << c.what;
+        }
+    }
+    int rc = -1;
+    FontInfoPtr fi = parseText("StartFontMetrics 2.0\nItalicAngle -12.5\nEndFontMetrics\n", rc);
+    ASSERT_EQ(rc, AfmOk);
+    EXPECT_FLOAT_EQ(fi->gfi->italicAngle, -12.5f);
+}
+
+// A parsed record keeps its names in its sections' blocks; a caller that
+// stores a string of its own over one (without freeing the old) still
+// releases the record with the release functions, and the AddressSanitizer
+// build sees neither a bad free nor a leak.
+TEST(AfmParser, NamesStoredByTheCallerAreReleasedWithTheRecord) {
+    int rc = -1;
+    FontInfoPtr fi = parsePath(fixture("features.afm"), rc);
+    ASSERT_EQ(rc, AfmOk);
+    fi->gfi->notice = strdup("replaced");
+    fi->cmi[0].name = strdup("renamed");
+    fi->pkd[1].name2 = strdup("other");
+    fi->ccd[0].pieces[0].pccName = strdup("part");
+    std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
+    for (const char* text : {"Notice replaced\n", " N renamed ;", " other ", " PCC part "})
+        EXPECT_NE(out.find(text), std::string::npos) << text;
+    EXPECT_STREQ(fi->cmi[1].name, "f");  // the neighbours are untouched
 }
 
 TEST(AfmParser, RejectsBadArguments) {

@@ -17,6 +17,9 @@
 
 #include "afm/AfmRelease.hpp"
 #include "platform/afmparse/AfmParser.hpp"
+#include "support/ScopedGuards.hpp"
+#include "support/TempDir.hpp"
+#include "support/TestDirs.hpp"
 
 namespace afmtest {
 
@@ -25,13 +28,8 @@ namespace afmtest {
 inline const char* const UrwDir = "/usr/share/fonts/type1/urw-base35";
 inline const char* const X11Type1Dir = "/usr/share/fonts/X11/Type1";
 
-// The fixtures: KESTREL_TEST_DATA, else the data folder beside this file's.
-inline std::string fixture(const std::string& name) {
-    const char* data = std::getenv("KESTREL_TEST_DATA");
-    if (data && *data) return std::string(data) + "/afm/" + name;
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../data/afm/" + name;
-}
+// The fixtures in tests/data/afm.
+inline std::string fixture(const std::string& name) { return KestrelTestData() + "/afm/" + name; }
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,55 +69,27 @@ inline std::vector<std::string> installedAfmFiles() {
     return files;
 }
 
-// A private directory, removed with its contents at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = "/tmp/kestrel-afmtest-XXXXXX";
-        if (::mkdtemp(templ.data())) m_path = templ;
+// The other real AFM files Debian installs, where their packages are:
+// TeX Gyre (tex-gyre, with fractional widths and many kerning pairs) and
+// the two of groff's PostScript device (groff-base).
+inline std::vector<std::string> otherInstalledAfmFiles() {
+    std::vector<std::string> files;
+    const std::string gyre = "/usr/share/texmf/fonts/afm/public/tex-gyre";
+    for (const std::string& n : listDir(gyre)) {
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".afm") == 0) files.push_back(gyre + "/" + n);
     }
-    ~TempDir() { removeTree(m_path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-    static void removeTree(const std::string& path) {
-        if (path.empty()) return;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return;
-        if (S_ISDIR(st.st_mode)) {
-            for (const std::string& n : listDir(path)) removeTree(path + "/" + n);
-            ::rmdir(path.c_str());
-        } else {
-            ::unlink(path.c_str());
-        }
+    const std::string groff = "/usr/share/groff/current/font/devps";
+    for (const char* n : {"/freeeuro.afm", "/generate/symbolsl.afm"}) {
+        if (exists(groff + n)) files.push_back(groff + n);
     }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
-private:
-    std::string m_path;
-};
-
-// Sets an environment variable for the length of a scope.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvGuard() {
-        if (m_had) ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else ::unsetenv(m_name.c_str());
-    }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+// A private directory for a test, and an environment variable set for the
+// length of a scope.
+using testfiles::ScopedEnv;
+using testfiles::TempDir;
 
 struct FontInfoDeleter {
     void operator()(XpFontInfo* fi) const { kestrel::releaseFontInfo(fi); }

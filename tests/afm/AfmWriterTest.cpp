@@ -1,6 +1,10 @@
+#include <climits>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,76 @@ TEST(AfmWriter, WritesTracksCompositesAndCharacterFieldsInOrder) {
               "EndTrackKern\n");
     EXPECT_EQ(capture([&](std::FILE* f) { kestrel::printCompCharData(fi->ccd, fi->numOfComps, f); }),
               "StartComposites 1\nCC Aacute 2 ; PCC A 0 0 ; PCC acute 160 200 ;\nEndComposites\n");
+}
+
+// ItalicAngle as "%g" and the track kerning values as "%f" print them in
+// the C locale, and integers as "%i", whatever the locale of the process.
+TEST(AfmWriter, FormatsNumbersAsPrintfInTheCLocale) {
+    const float floats[] = {0.0f, -0.0f, -12.5f, 0.1f, 1e-5f, 123456.0f, 1234567.0f, -3.4e38f, 0.000123456f, 7.0f};
+    for (float v : floats) {
+        GlobalFontInfo g{};
+        g.italicAngle = v;
+        g.underlinePosition = INT_MIN;
+        g.capHeight = INT_MAX;
+        TrackKernData t{-7, v, v, -v, 2 * v};
+        char want[512];
+        std::snprintf(want, sizeof want, "ItalicAngle %g\n", static_cast<double>(v));
+        std::string globals = capture([&](std::FILE* f) { kestrel::printGlobalFontInfo(&g, f); });
+        EXPECT_NE(globals.find(want), std::string::npos) << want;
+        EXPECT_NE(globals.find("UnderlinePosition -2147483648\nUnderlineThickness 0\n"), std::string::npos);
+        EXPECT_NE(globals.find("CapHeight 2147483647\n"), std::string::npos);
+        std::snprintf(want, sizeof want, "StartTrackKern 1\nTrackKern -7 %f %f %f %f\nEndTrackKern\n",
+                      static_cast<double>(v), static_cast<double>(v), static_cast<double>(-v), static_cast<double>(2 * v));
+        EXPECT_EQ(capture([&](std::FILE* f) { kestrel::printTrackKernData(&t, 1, f); }), want);
+    }
+}
+
+// Sets LC_NUMERIC for a scope and puts "C" back after it.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name) : m_ok(std::setlocale(LC_NUMERIC, name) != nullptr) {}
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok;
+};
+
+// A process in a locale with a decimal comma (a GUI program takes the
+// user's) reads and writes the same AFM text as one in the C locale.
+TEST(AfmWriter, DecimalCommaLocaleChangesNothing) {
+    TempDir dir;
+    std::string make = "localedef -i de_DE -f UTF-8 '" + dir.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 here";
+    ScopedEnv path("LOCPATH", dir.path());
+    NumericLocale comma("de_DE.UTF-8");
+    ASSERT_TRUE(comma.ok());
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%g", 1.5);
+    ASSERT_STREQ(probe, "1,5") << "the locale must have a decimal comma for this test";
+
+    int rc = -1;
+    FontInfoPtr fi = parseText("StartFontMetrics 2.0\nItalicAngle -12.5\nStartTrackKern 1\n"
+                               "TrackKern -1 6.5 -0.25 72 -2.5\nEndTrackKern\nEndFontMetrics\n", rc);
+    ASSERT_EQ(rc, AfmOk);
+    EXPECT_FLOAT_EQ(fi->gfi->italicAngle, -12.5f);
+    std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
+    EXPECT_NE(out.find("ItalicAngle -12.5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("TrackKern -1 6.500000 -0.250000 72.000000 -2.500000\n"), std::string::npos) << out;
+}
+
+// Texts longer than the writer's buffer, and many entries, come out whole.
+TEST(AfmWriter, LongNamesAndManyEntriesAreWrittenWhole) {
+    std::string longName(40000, 'n');
+    std::vector<PairKernData> pairs(5000, PairKernData{const_cast<char*>("A"), const_cast<char*>("V"), -80, 0});
+    pairs[2500].name2 = longName.data();
+    std::string out = capture([&](std::FILE* f) { kestrel::printPairKernData(pairs.data(), 5000, f); });
+    std::string want = "StartKernData\nStartKernPairs 5000\n";
+    for (int i = 0; i < 5000; ++i) want += i == 2500 ? "KPX A " + longName + " -80\n" : "KPX A V -80\n";
+    want += "EndKernPairs\nEndKernData\n";
+    EXPECT_EQ(out, want);
 }
 
 TEST(AfmRelease, AcceptsNullAndPartialRecords) {

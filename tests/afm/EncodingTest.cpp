@@ -146,22 +146,22 @@ TEST(Ghostscript, FontmapLineEscapesPostScriptStringCharacters) {
 // one name longer than a line read takes.
 TEST(Ghostscript, CommandLineProgramAndListingRules) {
     TempDir dir;
-    ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir.file("bin")).c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir.file("tmp")).c_str(), 0700), 0);
     const std::string longName(300, 'x');
     std::string script = "#!/bin/sh\n"
-                         "printf '%s\\n' \"$@\" > '" + dir / "args" + "'\n"
-                         "/bin/cat \"${3#-I}/Fontmap\" > '" + dir / "fontmap" + "'\n"
-                         "/bin/cat > '" + dir / "stdin" + "'\n"
+                         "printf '%s\\n' \"$@\" > '" + dir.file("args") + "'\n"
+                         "/bin/cat \"${3#-I}/Fontmap\" > '" + dir.file("fontmap") + "'\n"
+                         "/bin/cat > '" + dir.file("stdin") + "'\n"
                          "printf 'Loading font\\nFontName KestrelImportFont\\n.notdef\\n'\n"
                          "printf 'n%s\\n' 1 2 3 4 5 6 7 8\n"
                          "printf '.notdef\\n" + longName + "\\n'\n";
-    writeFile(dir / "bin/gs", script);
-    ASSERT_EQ(::chmod((dir / "bin/gs").c_str(), 0700), 0);
-    EnvGuard path("PATH", dir / "bin");
-    EnvGuard tmp("TMPDIR", dir / "tmp");
+    writeFile(dir.file("bin/gs"), script);
+    ASSERT_EQ(::chmod((dir.file("bin/gs")).c_str(), 0700), 0);
+    ScopedEnv path("PATH", dir.file("bin"));
+    ScopedEnv tmp("TMPDIR", dir.file("tmp"));
 
-    const std::string font = dir / "My (Font).pfb";
+    const std::string font = dir.file("My (Font).pfb");
     TablePtr table(kestrel::encodingFromGhostscript(DirEntry(String(font))));
     ASSERT_TRUE(table);
 
@@ -172,15 +172,15 @@ TEST(Ghostscript, CommandLineProgramAndListingRules) {
     EXPECT_EQ(entries(table.get()), expected);
 
     // The private directory is one argument, right after -I.
-    const std::string args = readFile(dir / "args");
-    const std::string start = "-q\n-dNODISPLAY\n-I" + dir / "tmp/kestrel-enc-";
+    const std::string args = readFile(dir.file("args"));
+    const std::string start = "-q\n-dNODISPLAY\n-I" + dir.file("tmp/kestrel-enc-");
     EXPECT_EQ(args.compare(0, start.size(), start), 0) << args;
     EXPECT_EQ(std::count(args.begin(), args.end(), '\n'), 3) << args;
-    EXPECT_EQ(readFile(dir / "fontmap"), kestrel::fontmapLine(String(font)).str());
-    EXPECT_EQ(readFile(dir / "stdin"),
+    EXPECT_EQ(readFile(dir.file("fontmap")), kestrel::fontmapLine(String(font)).str());
+    EXPECT_EQ(readFile(dir.file("stdin")),
               "/printencoding { findfont setfont () = (FontName ) print currentfont /FontName get = "
               "currentfont /Encoding get { = } forall } bind def /KestrelImportFont printencoding quit\n");
-    EXPECT_TRUE(listDir(dir / "tmp").empty()) << "temporary Fontmap directory left behind";
+    EXPECT_TRUE(listDir(dir.file("tmp")).empty()) << "temporary Fontmap directory left behind";
 }
 
 // A copy of a standard URW font whose StandardEncoding is replaced by an
@@ -211,7 +211,7 @@ protected:
         byGs[97] = "a";
         byGs[98] = "b";
 
-        fontDir = dir / "we(i)rd \\dir";
+        fontDir = dir.file("we(i)rd \\dir");
         ASSERT_EQ(::mkdir(fontDir.c_str(), 0700), 0);
         fontPath = fontDir + "/Reencoded.t1";
         writeFile(fontPath, t1);
@@ -220,12 +220,12 @@ protected:
         writeFile(afmPath, afmText);
         // A Fontmap of the user's beside the font is never touched.
         writeFile(fontDir + "/Fontmap", "/Mine (mine.pfb);\n");
-        ASSERT_EQ(::mkdir((dir / "tmp").c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir((dir / "nogs").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((dir.file("tmp")).c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((dir.file("nogs")).c_str(), 0700), 0);
     }
 
     int convert() {
-        EnvGuard tmp("TMPDIR", dir / "tmp");
+        ScopedEnv tmp("TMPDIR", dir.file("tmp"));
         return MetricConverter::ConvertEncoding(DirEntry(String(afmPath)), DirEntry(String(fontPath)));
     }
 
@@ -246,7 +246,7 @@ protected:
     }
 
     void expectNoLeftovers() {
-        EXPECT_TRUE(listDir(dir / "tmp").empty()) << "temporary Fontmap directory left behind";
+        EXPECT_TRUE(listDir(dir.file("tmp")).empty()) << "temporary Fontmap directory left behind";
         EXPECT_EQ(readFile(fontDir + "/Fontmap"), "/Mine (mine.pfb);\n");
         EXPECT_EQ(listDir(fontDir).size(), 3u);  // font, AFM file, the user's Fontmap
     }
@@ -263,7 +263,7 @@ TEST_F(ReencodedFont, GhostscriptGivesTheEncoding) {
 }
 
 TEST_F(ReencodedFont, WithoutGhostscriptTheFontFileGivesIt) {
-    EnvGuard path("PATH", dir / "nogs");
+    ScopedEnv path("PATH", dir.file("nogs"));
     // The rewritten file keeps the old one's permission bits.
     ASSERT_EQ(::chmod(afmPath.c_str(), 0600), 0);
     ASSERT_EQ(convert(), MetricOk);
@@ -278,7 +278,7 @@ TEST_F(ReencodedFont, WithoutGhostscriptTheFontFileGivesIt) {
 // would substitute Courier: neither may give the result.
 TEST(ConvertEncoding, FontGhostscriptCannotLoadFallsBackToTheFile) {
     TempDir dir;
-    std::string afm = dir / "codes.afm";
+    std::string afm = dir.file("codes.afm");
     writeFile(afm, readFile(fixture("codes.afm")));
     ASSERT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(afm)), DirEntry(String(fixture("codes.pfa")))),
               MetricOk);
@@ -288,7 +288,7 @@ TEST(ConvertEncoding, FontGhostscriptCannotLoadFallsBackToTheFile) {
     EXPECT_EQ(codesOf(*fi), (std::map<int, std::string>{{32, "space"}, {65, "A"}, {66, "B"}}));
 
     std::string before = readFile(afm);
-    EXPECT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(afm)), DirEntry(String(dir / "missing.pfb"))),
+    EXPECT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(afm)), DirEntry(String(dir.file("missing.pfb")))),
               MetricCannotRead);
     EXPECT_EQ(readFile(afm), before);
 }
@@ -297,19 +297,19 @@ TEST(ConvertEncoding, FileNamedLikeTheSwapFilesIsLeftAlone) {
     const std::string text = readFile(fixture("codes.afm"));
     for (const char* name : {"codes.tmp", "codes.tp2"}) {
         TempDir dir;
-        writeFile(dir / name, text);
-        EXPECT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(dir / name)), DirEntry(String(fixture("codes.pfa")))),
+        writeFile(dir.file(name), text);
+        EXPECT_EQ(MetricConverter::ConvertEncoding(DirEntry(String(dir.file(name))), DirEntry(String(fixture("codes.pfa")))),
                   MetricCannotWrite)
             << name;
-        EXPECT_EQ(readFile(dir / name), text) << name;
+        EXPECT_EQ(readFile(dir.file(name)), text) << name;
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{name});
     }
 }
 
 TEST(ConvertEncoding, FailuresLeaveTheAfmFileUnchanged) {
     TempDir dir;
-    EnvGuard path("PATH", dir.path());  // no Ghostscript: only the font file counts
-    std::string afm = dir / "font.afm";
+    ScopedEnv path("PATH", dir.path());  // no Ghostscript: only the font file counts
+    std::string afm = dir.file("font.afm");
     const std::string afmText = readFile(fixture("codes.afm"));
     struct Case { const char* what; std::string font; std::string afmContent; int rc; };
     const std::vector<Case> cases = {

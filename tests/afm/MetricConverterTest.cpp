@@ -36,7 +36,7 @@ bool hasLine(const std::string& text, const std::string& line) {
 // Converts text as the file font.afm in dir; answers the result code and
 // leaves the file's new content in out.
 int convert(const TempDir& dir, const std::string& text, std::string& out) {
-    std::string path = dir / "font.afm";
+    std::string path = dir.file("font.afm");
     writeFile(path, text);
     int rc = MetricConverter::ConvertAFM(DirEntry(String(path)));
     out = readFile(path);
@@ -146,30 +146,30 @@ TEST(ConvertAFM, UnusableHeadersLeaveTheFileAlone) {
 
 TEST(ConvertAFM, FilesThatCannotBeOpened) {
     TempDir dir;
-    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "missing.afm"))), MetricCannotRead);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir.file("missing.afm")))), MetricCannotRead);
     EXPECT_TRUE(listDir(dir.path()).empty());
 
     // The temporary file's name is taken by a directory.
     std::string text = readFile(fixture("sloppy.afm"));
-    writeFile(dir / "font.afm", text);
-    ASSERT_EQ(::mkdir((dir / "font.tmp").c_str(), 0700), 0);
-    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "font.afm"))), MetricCannotWrite);
-    EXPECT_EQ(readFile(dir / "font.afm"), text);
+    writeFile(dir.file("font.afm"), text);
+    ASSERT_EQ(::mkdir((dir.file("font.tmp")).c_str(), 0700), 0);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir.file("font.afm")))), MetricCannotWrite);
+    EXPECT_EQ(readFile(dir.file("font.afm")), text);
 
     // A symbolic link in the temporary file's place is not followed: the file
     // it names keeps its content.
-    ASSERT_EQ(::rmdir((dir / "font.tmp").c_str()), 0);
-    writeFile(dir / "other", "someone else's");
-    ASSERT_EQ(::symlink((dir / "other").c_str(), (dir / "font.tmp").c_str()), 0);
-    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "font.afm"))), MetricCannotWrite);
-    EXPECT_EQ(readFile(dir / "other"), "someone else's");
-    EXPECT_EQ(readFile(dir / "font.afm"), text);
+    ASSERT_EQ(::rmdir((dir.file("font.tmp")).c_str()), 0);
+    writeFile(dir.file("other"), "someone else's");
+    ASSERT_EQ(::symlink((dir.file("other")).c_str(), (dir.file("font.tmp")).c_str()), 0);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir.file("font.afm")))), MetricCannotWrite);
+    EXPECT_EQ(readFile(dir.file("other")), "someone else's");
+    EXPECT_EQ(readFile(dir.file("font.afm")), text);
 
     // A name that opens but cannot be read (a directory) is not taken for an
     // empty file.
-    ASSERT_EQ(::mkdir((dir / "dir.afm").c_str(), 0700), 0);
-    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / "dir.afm"))), MetricCannotRead);
-    EXPECT_FALSE(exists(dir / "dir.tmp"));
+    ASSERT_EQ(::mkdir((dir.file("dir.afm")).c_str(), 0700), 0);
+    EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir.file("dir.afm")))), MetricCannotRead);
+    EXPECT_FALSE(exists(dir.file("dir.tmp")));
 }
 
 // A file that bears one of the swap's own names ("tmp" for the new content,
@@ -179,9 +179,9 @@ TEST(ConvertAFM, FileNamedLikeTheSwapFilesIsLeftAlone) {
     const std::string text = readFile(fixture("sloppy.afm"));
     for (const char* name : {"font.tmp", "font.tp2"}) {
         TempDir dir;
-        writeFile(dir / name, text);
-        EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir / name))), MetricCannotWrite) << name;
-        EXPECT_EQ(readFile(dir / name), text) << name;
+        writeFile(dir.file(name), text);
+        EXPECT_EQ(MetricConverter::ConvertAFM(DirEntry(String(dir.file(name)))), MetricCannotWrite) << name;
+        EXPECT_EQ(readFile(dir.file(name)), text) << name;
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{name});
     }
 }
@@ -193,18 +193,18 @@ int failingSecondMove(const DirEntry& from, const DirEntry& to) {
 
 TEST(ConvertAFM, FailedSwapPutsTheOldContentBack) {
     TempDir dir;
-    writeFile(dir / "font.afm", "old");
-    writeFile(dir / "font.tmp", "new");
-    EXPECT_EQ(kestrel::replaceWithTemp(DirEntry(String(dir / "font.afm")), DirEntry(String(dir / "font.tmp")),
+    writeFile(dir.file("font.afm"), "old");
+    writeFile(dir.file("font.tmp"), "new");
+    EXPECT_EQ(kestrel::replaceWithTemp(DirEntry(String(dir.file("font.afm"))), DirEntry(String(dir.file("font.tmp"))),
                                        failingSecondMove),
               MetricCannotReplace);
-    EXPECT_EQ(readFile(dir / "font.afm"), "old");
+    EXPECT_EQ(readFile(dir.file("font.afm")), "old");
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
 
-    writeFile(dir / "font.tmp", "new");
-    EXPECT_EQ(kestrel::replaceWithTemp(DirEntry(String(dir / "font.afm")), DirEntry(String(dir / "font.tmp"))),
+    writeFile(dir.file("font.tmp"), "new");
+    EXPECT_EQ(kestrel::replaceWithTemp(DirEntry(String(dir.file("font.afm"))), DirEntry(String(dir.file("font.tmp")))),
               MetricOk);
-    EXPECT_EQ(readFile(dir / "font.afm"), "new");
+    EXPECT_EQ(readFile(dir.file("font.afm")), "new");
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"font.afm"});
 }
 
@@ -213,11 +213,11 @@ TEST(ConvertAFM, FailedSwapPutsTheOldContentBack) {
 // succeeds.
 TEST(ConvertAFM, AnOldTp2FileSurvivesTheSwap) {
     TempDir dir;
-    writeFile(dir / "font.tp2", "someone else's");
+    writeFile(dir.file("font.tp2"), "someone else's");
     std::string out;
     ASSERT_EQ(convert(dir, readFile(fixture("sloppy.afm")), out), MetricOk);
     EXPECT_EQ(out, readFile(fixture("sloppy.expected.afm")));
-    EXPECT_EQ(readFile(dir / "font.tp2"), "someone else's");
+    EXPECT_EQ(readFile(dir.file("font.tp2")), "someone else's");
     std::vector<std::string> names = listDir(dir.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"font.afm", "font.tp2"}));
@@ -227,7 +227,7 @@ TEST(ConvertAFM, AnOldTp2FileSurvivesTheSwap) {
 // process's umask would give a new file.
 TEST(ConvertAFM, RewrittenFileKeepsItsPermissionBits) {
     TempDir dir;
-    const std::string path = dir / "font.afm";
+    const std::string path = dir.file("font.afm");
     for (mode_t mode : {0600, 0640, 0604, 0664}) {
         writeFile(path, readFile(fixture("sloppy.afm")));
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -258,17 +258,17 @@ TEST(FileSwap, MoveNoReplaceNeverReplaces) {
     for (kestrel::NoReplaceRename rename : {kestrel::NoReplaceRename(nullptr), renameUnsupported}) {
         const char* what = rename ? "link fallback" : "renameat2";
         TempDir dir;
-        const DirEntry from(String(dir / "a")), to(String(dir / "b"));
-        writeFile(dir / "a", "mine");
-        writeFile(dir / "b", "theirs");
+        const DirEntry from(String(dir.file("a"))), to(String(dir.file("b")));
+        writeFile(dir.file("a"), "mine");
+        writeFile(dir.file("b"), "theirs");
         EXPECT_EQ(kestrel::moveNoReplace(from, to, rename), EEXIST) << what;
-        EXPECT_EQ(readFile(dir / "a"), "mine") << what;
-        EXPECT_EQ(readFile(dir / "b"), "theirs") << what;
+        EXPECT_EQ(readFile(dir.file("a")), "mine") << what;
+        EXPECT_EQ(readFile(dir.file("b")), "theirs") << what;
 
-        ::unlink((dir / "b").c_str());
+        ::unlink((dir.file("b")).c_str());
         EXPECT_EQ(kestrel::moveNoReplace(from, to, rename), 0) << what;
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"b"}) << what;
-        EXPECT_EQ(readFile(dir / "b"), "mine") << what;
+        EXPECT_EQ(readFile(dir.file("b")), "mine") << what;
     }
 }
 

@@ -72,11 +72,12 @@ void expectSameRecords(const XpFontInfo& a, const XpFontInfo& b, const std::stri
 TEST(RealFonts, EveryInstalledAfmFileSurvivesWritingAndReading) {
     std::vector<std::string> files = installedAfmFiles();
     ASSERT_EQ(files.size(), 35u) << "fonts-urw-base35 is expected in " << UrwDir;
+    for (const std::string& other : otherInstalledAfmFiles()) files.push_back(other);
     for (const std::string& file : files) {
         int rc = -1;
         FontInfoPtr original = parsePath(file, rc);
         ASSERT_EQ(rc, AfmOk) << file;
-        ASSERT_GT(original->numOfChars, 100) << file;
+        ASSERT_GT(original->numOfChars, 10) << file;  // groff's euro font has 16
         std::string written = capture([&](std::FILE* f) { kestrel::printFontInfo(original.get(), f); });
         FontInfoPtr reread = parseText(written, rc);
         ASSERT_EQ(rc, AfmOk) << file;
@@ -87,7 +88,7 @@ TEST(RealFonts, EveryInstalledAfmFileSurvivesWritingAndReading) {
 TEST(RealFonts, EveryInstalledAfmFileNormalisesKeepingNamesCharactersAndPairs) {
     TempDir dir;
     for (const std::string& file : installedAfmFiles()) {
-        std::string copy = dir / "font.afm";
+        std::string copy = dir.file("font.afm");
         writeFile(copy, readFile(file));
         ASSERT_EQ(MetricConverter::ConvertAFM(DirEntry(String(copy))), MetricOk) << file;
         EXPECT_EQ(listDir(dir.path()).size(), 1u) << "tmp or tp2 file left beside " << file;
@@ -123,7 +124,7 @@ TEST(RealFonts, EveryInstalledAfmFileNormalisesKeepingNamesCharactersAndPairs) {
 TEST(RealFonts, GhostscriptMetricsNormaliseAndFollowTheFontsEncoding) {
     TempDir dir;
     for (const char* font : {"NimbusSans-Regular", "D050000L"}) {
-        std::string afm = dir / (std::string(font) + ".afm");
+        std::string afm = dir.file(std::string(font) + ".afm");
         std::string command = "gs -q -dNODISPLAY -- printafm.ps " + std::string(font) + " > '" + afm + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::string made = readFile(afm);

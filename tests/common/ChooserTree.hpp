@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/ListBox.hpp"
 #include "platform/tools/DirEntry.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,8 @@ class ChooserTree : public testing::Test {
 protected:
     void SetUp() override {
         m_saved = std::filesystem::current_path();
-        // Under /tmp itself so that no level of the path begins with a letter
-        // the type-ahead tests type.
-        char templ[] = "/tmp/kestrel-chooser-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        m_base = std::filesystem::canonical(templ);
+        ASSERT_TRUE(m_tmp.valid());
+        m_base = std::filesystem::canonical(m_tmp.path());
         m_root = m_base / "tree";
         for (const char* d : {"Beta", "alpha", "beta2", "zeta", ".hidden"})
             std::filesystem::create_directories(m_root / d);
@@ -41,7 +39,6 @@ protected:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::current_path(m_saved, ec);
-        std::filesystem::remove_all(m_base, ec);
     }
 
     std::string root() const { return m_root.string(); }
@@ -66,6 +63,9 @@ protected:
     }
 
     std::filesystem::path m_saved;
+    // Under /tmp itself, not $TMPDIR, so that no level of the path begins
+    // with a letter the type-ahead tests type.
+    testfiles::TempDir m_tmp{"kestrel-chooser", "/tmp"};
     std::filesystem::path m_base;
     std::filesystem::path m_root;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/osl/OProfile.hpp"
 #include "platform/toolkit/Application.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,8 @@ namespace {
 class LanguageTest : public testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/kestrel-language-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root = templ;
+        ASSERT_TRUE(m_tmp.valid());
+        root = m_tmp.path();
         fs::create_directories(root / "user");
         fs::create_directories(root / "install");
         OProfile::setUserDirectory(String((root / "user").string()));
@@ -33,12 +33,12 @@ protected:
         OProfile::setUserDirectory(String());
         Application::SetAppFileName(String());
         Application::SetDialogScaleX(0);
-        fs::remove_all(root);
     }
     void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
     fs::path UserProfile() const { return root / "user" / ".tesselrc"; }
     fs::path InstallProfile() const { return root / "install" / "brenmarkrc"; }
 
+    testfiles::TempDir m_tmp{"kestrel-language"};
     fs::path root;
 };
 

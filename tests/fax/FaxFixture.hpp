@@ -7,10 +7,10 @@
 // that names a file to rec/fileN, their count to rec/argc and its standard
 // input to rec/stdin.
 
-#include "platform/printer/XpDefaults.hpp"
-#include "profile/SharedProfile.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/PrivateInstallation.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/SharedProfile.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,9 @@
 #include <string>
 #include <sys/stat.h>
 
-class FaxTest : public testing::Test {
+class FaxTest : public PrivateInstallation {
 protected:
-    FaxTest()
-        : m_xppath("XPPATH", dir.file("xprinter")),
-          m_home("HOME", dir.file("home")),
-          m_tmp("TMPDIR", dir.file("tmp")) {
-        std::filesystem::create_directories(dir.file("home"));
+    FaxTest() : m_tmp("TMPDIR", dir.file("tmp")) {
         std::filesystem::create_directories(dir.file("tmp"));
         writeScript("record",
                     "#!/bin/sh\n"
@@ -40,19 +36,12 @@ protected:
                     "cat > \"$rec/stdin\"\n");
         useCommand(record() + " (PHONE) (TMP)");
     }
-    void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
-    }
-    void TearDown() override { XpDefaults::release(); }
-
-    std::string profileFile() const { return dir.file("xprinter/Xpdefaults"); }
     // The installation's profile with the fax settings given (none when empty).
     void useCommand(const std::string& command, const std::string& usePipe = "") const {
         std::string text = "[devices]\nLaser=KESTREL_LASER PostScript,fax_queue\n\n[OrvoPrinter]\n";
         if (!command.empty()) text += "FaxCmdLine=" + command + "\n";
         if (!usePipe.empty()) text += "FaxUsePipe=" + usePipe + "\n";
-        testfiles::writeFile(profileFile(), text);
+        writeProfile(text);
     }
     void writeScript(const std::string& name, const std::string& text) const {
         testfiles::writeFile(dir.file(name), text);
@@ -74,9 +63,6 @@ protected:
         return n;
     }
 
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
     testfiles::ScopedEnv m_tmp;
     // Fails the test on any dialog that no step expects.
     ScriptedUser user;

@@ -49,7 +49,7 @@ TEST_F(FaxSenderTest, NumberFromTheCommentRunsTheCommandWithTheFileAndNoDialog) 
     // The job's files are gone, and nothing was stored.
     EXPECT_EQ(tempFiles(), 0u);
     EXPECT_FALSE(std::filesystem::exists(faxFile));
-    EXPECT_EQ(testfiles::readFile(profileFile()).find("FaxUsePipe"), std::string::npos);
+    EXPECT_EQ(testfiles::readFile(systemProfile()).find("FaxUsePipe"), std::string::npos);
 }
 
 // Which comment gives the number: the first piece (of at most 2047
@@ -138,7 +138,7 @@ TEST_F(FaxSenderTest, TheJobArrivesUnchanged) {
 
 TEST_F(FaxSenderTest, NoNumberAsksAndOkStoresTheEditedSettingsWhenReleased) {
     useCommand("");  // the default command until the dialog changes it
-    const std::string before = testfiles::readFile(profileFile());
+    const std::string before = testfiles::readFile(systemProfile());
     const std::string edited = record() + " (PHONE) (TMP)";
     {
         testfiles::writeFile(dir.file("job.in"), "%!\nshowpage\n");
@@ -156,18 +156,18 @@ TEST_F(FaxSenderTest, NoNumberAsksAndOkStoresTheEditedSettingsWhenReleased) {
         sender.Send();
         EXPECT_EQ(sender.GetOutcome(), Outcome::Sent);
         // Stored in the profile, written when the sender releases it.
-        EXPECT_EQ(testfiles::readFile(profileFile()), before);
+        EXPECT_EQ(testfiles::readFile(systemProfile()), before);
     }
     ASSERT_TRUE(recorded());
     EXPECT_EQ(arg(1), "555-0100");
     EXPECT_EQ(input(), "%!\nshowpage\n");
-    const std::string after = testfiles::readFile(profileFile());
+    const std::string after = testfiles::readFile(systemProfile());
     EXPECT_NE(after.find("FaxCmdLine=" + edited + "\n"), std::string::npos) << after;
     EXPECT_NE(after.find("FaxUsePipe=TRUE\n"), std::string::npos) << after;
 }
 
 TEST_F(FaxSenderTest, NoNumberAndCancelSendsAndStoresNothing) {
-    const std::string before = testfiles::readFile(profileFile());
+    const std::string before = testfiles::readFile(systemProfile());
     user.onDialog<FaxDialog>([](FaxDialog& d) {
         FindControl<Edit>(d, 4)->UserSetText("555-0100");
         FindControl<Edit>(d, 6)->UserSetText("true");
@@ -175,7 +175,7 @@ TEST_F(FaxSenderTest, NoNumberAndCancelSendsAndStoresNothing) {
     });
     EXPECT_EQ(send("%!\nshowpage\n"), Outcome::Cancelled);
     EXPECT_FALSE(recorded());
-    EXPECT_EQ(testfiles::readFile(profileFile()), before);
+    EXPECT_EQ(testfiles::readFile(systemProfile()), before);
     EXPECT_EQ(tempFiles(), 0u);
 }
 

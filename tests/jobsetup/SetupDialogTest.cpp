@@ -251,7 +251,7 @@ TEST_F(SetupDialogTest, DriverNameLongerThanItsFieldIsFoundByItsBeginning) {
     std::string profile = testfiles::readFile(dir.file("xprinter/Xpdefaults"));
     profile.insert(profile.find("[devices]\n") + 10, "Long=" + longName + " PostScript,colour\n");
     testfiles::writeFile(dir.file("xprinter/Xpdefaults"), profile);
-    reset();
+    reloadProfile();
     {
         SetupPtr setup = setupOf("Long");
         ASSERT_NE(setup, nullptr);

@@ -10,7 +10,8 @@
 #include "platform/printer/PrinterExport.hpp"
 #include "platform/printer/XQemPrinterSetup.hpp"
 #include "platform/printer/XpDefaults.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/PrivateInstallation.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,43 +25,37 @@ struct SetupFree {
 };
 using SetupPtr = std::unique_ptr<XQemPrinterSetup, SetupFree>;
 
-class SetupFixture : public testing::Test {
+class SetupFixture : public PrivateInstallation {
 protected:
     // Real drivers, under names that fit the setup block's 32-byte field.
     static constexpr const char* kFujiSource = "/usr/share/ppd/cupsfilters/Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd";
     static constexpr const char* kHPSource = "/usr/share/ppd/cupsfilters/HP-Color_LaserJet_CM3530_MFP-PDF.ppd";
 
-    SetupFixture() : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
+    SetupFixture() {
         namespace fs = std::filesystem;
-        fs::create_directories(dir.file("home"));
-        fs::create_directories(dir.file("xprinter/ppds"));
+        fs::create_directories(driverDir());
         for (const char* name : {"SLOTS.PPD", "SINGLE.PPD"})
             fs::copy_file(testfiles::testData(std::string("jobsetup/") + name), dir.file(std::string("xprinter/ppds/") + name));
         std::error_code ec;
         fs::copy_file(kFujiSource, dir.file("xprinter/ppds/FUJI_CM305.PPD"), ec);
         fs::copy_file(kHPSource, dir.file("xprinter/ppds/HP_CM3530.PPD"), ec);
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
-                             "[devices]\n"
-                             "Slots=SLOTS PostScript,lp0\n"
-                             "Single=SINGLE PostScript,lp1\n"
-                             "Fuji=FUJI_CM305 PostScript,office\n"
-                             "Colour=HP_CM3530 PostScript,colour\n"
-                             "Lost=GONE PostScript,lp2\n"
-                             "[ports]\nlp0=lp -d lp0\nlp1=lp -d lp1\noffice=lp -d office\ncolour=lp -d colour\n"
-                             "lp2=lp -d lp2\ndefault_queue=lp\n"
-                             "[Xprinter,PostScript]\nMarginLeft=500\nMarginTop=300\n"
-                             "[SLOTS,PostScript,lp0]\nMarginTop=\nComment=Second floor\n");
+        writeProfile("[devices]\n"
+                     "Slots=SLOTS PostScript,lp0\n"
+                     "Single=SINGLE PostScript,lp1\n"
+                     "Fuji=FUJI_CM305 PostScript,office\n"
+                     "Colour=HP_CM3530 PostScript,colour\n"
+                     "Lost=GONE PostScript,lp2\n"
+                     "[ports]\nlp0=lp -d lp0\nlp1=lp -d lp1\noffice=lp -d office\ncolour=lp -d colour\n"
+                     "lp2=lp -d lp2\ndefault_queue=lp\n"
+                     "[Xprinter,PostScript]\nMarginLeft=500\nMarginTop=300\n"
+                     "[SLOTS,PostScript,lp0]\nMarginTop=\nComment=Second floor\n");
     }
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(kFujiSource)) << "cups-filters' PPDs are needed";
         ASSERT_TRUE(std::filesystem::exists(kHPSource)) << "cups-filters' PPDs are needed";
-        reset();
+        reloadProfile();
     }
-    void TearDown() override { reset(); }
-    static void reset() {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
-    }
+    void TearDown() override { reloadProfile(); }
 
     static SetupPtr setupOf(const char* printer) {
         return SetupPtr(qem_PrinterExport::createSetupFromPrinterName(String(printer)));
@@ -100,8 +95,4 @@ protected:
         const PPDValue* v = d.getContext().getValue(k);
         return v ? v->getOption() : String("<none>");
     }
-
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
 };

@@ -4,19 +4,16 @@
 #include "platform/printer/PPDContext.hpp"
 #include "platform/printer/PPDParser.hpp"
 
-#include <gtest/gtest.h>
+#include "support/ScopedGuards.hpp"
+#include "support/TestDirs.hpp"
 
-#include <cstdlib>
-#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(DemoDrivers, EveryDriverOffersConsistentPapersSlotsAndDefaults) {
-    const char* src = std::getenv("KESTREL_SOURCE_DIR");
-    std::string root = src && *src ? std::string(src)
-                                   : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
-    std::string xppath = root + "/demo/xprinter";
-    ::setenv("XPPATH", xppath.c_str(), 1);
+    const std::string xppath = KestrelSourceDir() + "/demo/xprinter";
+    testfiles::ScopedEnv xppathEnv("XPPATH", xppath);
     struct Driver {
         const char* name;
         const char* printer;
@@ -68,7 +65,6 @@ TEST(DemoDrivers, EveryDriverOffersConsistentPapersSlotsAndDefaults) {
         EXPECT_FALSE(ctx.checkConstraints(sizes, sizes->getValue(String("Legal"))));
         EXPECT_TRUE(ctx.checkConstraints(sizes, sizes->getValue(String("A4"))));
     }
-    ::unsetenv("XPPATH");
 }
 
 }  // namespace

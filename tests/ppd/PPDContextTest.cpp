@@ -9,16 +9,14 @@
 #include <memory>
 
 #include "support/PpdCorpus.hpp"
+#include "support/TestDirs.hpp"
 
 namespace {
 
 class ContextOnBasic : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* d = std::getenv("KESTREL_TEST_DATA");
-        std::string data = d && *d ? std::string(d)
-                                   : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data";
-        parser = PPDParser::parseFile(String(data + "/ppd/basic.ppd"));
+        parser = PPDParser::parseFile(String(KestrelTestData() + "/ppd/basic.ppd"));
         ASSERT_NE(parser, nullptr);
     }
     const PPDKey* key(const char* name) const { return parser->getKey(String(name)); }

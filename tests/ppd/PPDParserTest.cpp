@@ -1,6 +1,8 @@
 #include "platform/printer/PPDParser.hpp"
 
 #include "support/PpdCorpus.hpp"
+#include "support/ScopedGuards.hpp"
+#include "support/TestDirs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +15,7 @@
 
 namespace {
 
-std::string dataDir() {
-    // The test environment names the fixtures; without it they sit beside
-    // this source file.
-    const char* d = std::getenv("KESTREL_TEST_DATA");
-    if (d && *d)
-        return std::string(d) + "/ppd";
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/data/ppd";
-}
+std::string dataDir() { return KestrelTestData() + "/ppd"; }
 
 std::string fixture(const char* name) { return dataDir() + "/" + name; }
 
@@ -449,7 +444,7 @@ TEST(PPDParserFile, SharedParserFoundByDriverName) {
     writeFile(ppds + "/ALPHA.PPD", readAll(fixture("basic.ppd")));
     writeFile(ppds + "/BETA.PS", "*PPD-Adobe: \"4.3\"\n*NickName: \"Beta PS\"\n");
     writeFile(dir.path() + "/OUTSIDE.PPD", "*PPD-Adobe: \"4.3\"\n*NickName: \"Outside\"\n");
-    ::setenv("XPPATH", dir.path().c_str(), 1);
+    testfiles::ScopedEnv xppath("XPPATH", dir.path());
 
     const PPDParser* alpha = PPDParser::getParser(String("ALPHA"));
     ASSERT_NE(alpha, nullptr);
@@ -463,7 +458,6 @@ TEST(PPDParserFile, SharedParserFoundByDriverName) {
     // A driver that arrives later is found then.
     writeFile(ppds + "/GAMMA.PPD", "*PPD-Adobe: \"4.3\"\n*NickName: \"Gamma\"\n");
     ASSERT_NE(PPDParser::getParser(String("GAMMA")), nullptr);
-    ::unsetenv("XPPATH");
 }
 
 TEST(PPDParserFile, RepeatedOptionsKeepTheFirstDefinition) {

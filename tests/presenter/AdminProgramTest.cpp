@@ -71,7 +71,7 @@ TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
     };
     std::filesystem::create_directories(dir.file("shots"));
     for (const auto& c : cases) {
-        const std::string settings = std::string(c.settings) + (*c.settings ? ShellQuote(dir.path().string()).str() : "");
+        const std::string settings = std::string(c.settings) + (*c.settings ? ShellQuote(dir.path()).str() : "");
         const std::string arguments = *c.arguments ? std::string(c.arguments) + ShellQuote(c.picture).str() : "";
         const ProgramRun r = run(settings, arguments);
         EXPECT_EQ(r.status, 0) << r.output;

@@ -6,6 +6,7 @@
 #include "common/ImpPathDialog.hpp"
 #include "common/PathDialog.hpp"
 #include "presenter/PresenterTestSupport.hpp"
+#include "support/TempDir.hpp"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -29,9 +30,8 @@ class ChooserPicture : public testing::Test {
 protected:
     void SetUp() override {
         m_saved = fs::current_path();
-        char templ[] = "/tmp/kestrel-pictures-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        m_base = fs::canonical(templ);
+        ASSERT_TRUE(m_tmp.valid());
+        m_base = fs::canonical(m_tmp.path());
         m_root = m_base / "fonts" / "type1";
         for (const char* d : {"urw-base35", "Adobe", "gsfonts", "local", ".cache"})
             fs::create_directories(m_root / d);
@@ -42,7 +42,6 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::current_path(m_saved, ec);
-        fs::remove_all(m_base, ec);
     }
     // A typed letter as the window system delivers it, each with its own
     // time stamp.
@@ -61,6 +60,9 @@ protected:
         return list ? list->count() : -1;
     }
 
+    // Under /tmp itself, not $TMPDIR: the pictures and the entry count show
+    // every level of the path, and no level may begin with a letter typed.
+    testfiles::TempDir m_tmp{"kestrel-pictures", "/tmp"};
     fs::path m_saved, m_base, m_root;
 };
 

@@ -6,7 +6,7 @@
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Button.hpp"
 #include "presenter/PresenterTestSupport.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/PrivateInstallation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,9 @@ const bool g_offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new presenter_test::PresenterEnvironment);
 
-class FaxDialogPictureTest : public testing::Test {
+class FaxDialogPictureTest : public PrivateInstallation {
 protected:
-    FaxDialogPictureTest() : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("home"));
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
-                             "[OrvoPrinter]\nFaxCmdLine=faxspool -n (PHONE) (TMP)\nFaxUsePipe=FALSE\n");
-    }
-    void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
-    }
-    void TearDown() override { XpDefaults::release(); }
-
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
+    FaxDialogPictureTest() { writeProfile("[OrvoPrinter]\nFaxCmdLine=faxspool -n (PHONE) (TMP)\nFaxUsePipe=FALSE\n"); }
 };
 
 TEST_F(FaxDialogPictureTest, PhoneDialogCollapsedAndExpanded) {

@@ -5,10 +5,11 @@
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/ComboBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
-#include "profile/TestFiles.hpp"
+#include "presenter/PresenterTestSupport.hpp"
 #include "queues/AdvancedDialog.hpp"
 #include "queues/PortDialog.hpp"
-#include "presenter/PresenterTestSupport.hpp"
+#include "support/PrivateInstallation.hpp"
+#include "support/TestFiles.hpp"
 
 #include <QListWidget>
 
@@ -29,33 +30,24 @@ const bool g_offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new presenter_test::PresenterEnvironment);
 
-class PortDialogPictureTest : public testing::Test {
+class PortDialogPictureTest : public PrivateInstallation {
 protected:
-    PortDialogPictureTest()
-        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("home"));
+    PortDialogPictureTest() {
         // A configured listing that succeeds with two queues, so the
         // machine's own scheduler is not asked.
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
-                             "[devices]\nLaser=KESTREL_LASER PostScript,lp0\n"
-                             "[ports]\nlp0=lp -d lp0\ndefault_queue=lp\n"
-                             "[OrvoPrinter]\nOverrideNormalProcedure=TRUE\n"
-                             "PrinterQueueCommand=printf 'office|\\nprint_room|\\n'\n"
-                             "PrinterQueueForeToken=<>\nPrinterQueueForeTokenCount=0\n"
-                             "PrinterQueueAftToken=<|>\n");
+        writeProfile("[devices]\nLaser=KESTREL_LASER PostScript,lp0\n"
+                     "[ports]\nlp0=lp -d lp0\ndefault_queue=lp\n"
+                     "[OrvoPrinter]\nOverrideNormalProcedure=TRUE\n"
+                     "PrinterQueueCommand=printf 'office|\\nprint_room|\\n'\n"
+                     "PrinterQueueForeToken=<>\nPrinterQueueForeTokenCount=0\n"
+                     "PrinterQueueAftToken=<|>\n");
     }
     void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        PrivateInstallation::SetUp();
         Application::SetAppFileName("/opt/suite/program/kestrel-admin");
     }
-    void TearDown() override { XpDefaults::release(); }
 
     static void save(Window& dialog, const char* file) { presenter_test::savePicture(dialog, file); }
-
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
 };
 
 TEST_F(PortDialogPictureTest, PortDialog) {

@@ -8,8 +8,9 @@
 #include "platform/printer/PrinterExport.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
-#include "profile/TestFiles.hpp"
 #include "presenter/PresenterTestSupport.hpp"
+#include "support/PrivateInstallation.hpp"
+#include "support/TestFiles.hpp"
 
 #include <QWidget>
 
@@ -25,30 +26,22 @@ const bool g_offscreen = ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
 testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new presenter_test::PresenterEnvironment);
 
-class SetupDialogPictureTest : public testing::Test {
+class SetupDialogPictureTest : public PrivateInstallation {
 protected:
-    SetupDialogPictureTest() : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
+    SetupDialogPictureTest() {
         namespace fs = std::filesystem;
-        fs::create_directories(dir.file("home"));
-        fs::create_directories(dir.file("xprinter/ppds"));
+        fs::create_directories(driverDir());
         std::error_code ec;
         fs::copy_file("/usr/share/ppd/cupsfilters/HP-Color_LaserJet_CM3530_MFP-PDF.ppd",
                       dir.file("xprinter/ppds/HP_CM3530.PPD"), ec);
         fs::copy_file("/usr/share/ppd/cupsfilters/Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd",
                       dir.file("xprinter/ppds/FUJI_CM305.PPD"), ec);
         fs::copy_file("/usr/share/ppd/cupsfilters/pxlcolor.ppd", dir.file("xprinter/ppds/PXLCOLOR.PPD"), ec);
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
-                             "[devices]\nColour=HP_CM3530 PostScript,colour\nFuji=FUJI_CM305 PostScript,office\n"
-                             "Pxl=PXLCOLOR PostScript,office\n"
-                             "[ports]\ncolour=lp -d colour\noffice=lp -d office\n"
-                             "[HP_CM3530,PostScript,colour]\nMarginLeft=500\nComment=Colour printer by the window\n");
+        writeProfile("[devices]\nColour=HP_CM3530 PostScript,colour\nFuji=FUJI_CM305 PostScript,office\n"
+                     "Pxl=PXLCOLOR PostScript,office\n"
+                     "[ports]\ncolour=lp -d colour\noffice=lp -d office\n"
+                     "[HP_CM3530,PostScript,colour]\nMarginLeft=500\nComment=Colour printer by the window\n");
     }
-    void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
-    }
-    void TearDown() override { XpDefaults::release(); }
-
     struct Free {
         void operator()(XQemPrinterSetup* s) const { XQemFreeSetup(s); }
     };
@@ -70,10 +63,6 @@ protected:
         ASSERT_NE(peer, nullptr);
         EXPECT_FALSE(peer->isHidden()) << file;
     }
-
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
 };
 
 TEST_F(SetupDialogPictureTest, AllThreePagesOfARealDriver) {

@@ -7,8 +7,9 @@
 #include "platform/printer/Printer.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/PrivateInstallation.hpp"
 #include "support/RenderedPage.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,46 +21,43 @@ namespace {
 // A name with every character a PostScript string has to escape.
 const char* const kOddName = "Odd (name) \\ one";
 
-class PrinterTest : public testing::Test {
+class PrinterTest : public PrivateInstallation {
 protected:
-    PrinterTest() : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("home"));
+    PrinterTest() {
         std::filesystem::create_directories(dir.file("xprinter"));
-        std::filesystem::copy(testfiles::sourceDir() + "/demo/xprinter/ppds", dir.file("xprinter/ppds"),
+        std::filesystem::copy(testfiles::sourceDir() + "/demo/xprinter/ppds", driverDir(),
                               std::filesystem::copy_options::recursive);
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"),
-                             "[windows]\n"
-                             "device=Laser,KESTREL_LASER PostScript,file\n"
-                             "[devices]\n"
-                             "Laser=KESTREL_LASER PostScript,file\n"
-                             "Office=KESTREL_OFFICE PostScript,file\n" +
-                                 std::string(kOddName) + "=KESTREL_LASER PostScript,file\n" +
-                                 "Grey=KESTREL_COLOR PostScript,level2\n"
-                                 "Failing=KESTREL_LASER PostScript,failing\n"
-                                 "Slow=KESTREL_LASER PostScript,slow\n"
-                                 "Unconnected=KESTREL_LASER PostScript,nowhere\n"
-                                 "Turned=KESTREL_LASER PostScript,turned\n"
-                                 "[ports]\n"
-                                 "file=cat > '" + job() + "'\n"
-                                 "level2=cat > '" + job() + "'\n"
-                                 "turned=cat > '" + job() + "'\n"
-                                 "failing=cat >/dev/null; echo no paper >&2; exit 3\n"
-                                 "slow=sleep 30\n"
-                                 "[KESTREL_OFFICE,PostScript,file]\n"
-                                 "PPD_Duplex=DuplexTumble\n"
-                                 "InputSlot=2\n"
-                                 "Paper=Letter\n"
-                                 "PPD_PageSize=Letter\n"
-                                 "[KESTREL_LASER,PostScript,turned]\n"
-                                 "Orientation=Landscape\n"
-                                 "[KESTREL_COLOR,PostScript,level2]\n"
-                                 "PSLevel=2\n");
+        writeProfile("[windows]\n"
+                     "device=Laser,KESTREL_LASER PostScript,file\n"
+                     "[devices]\n"
+                     "Laser=KESTREL_LASER PostScript,file\n"
+                     "Office=KESTREL_OFFICE PostScript,file\n" +
+                         std::string(kOddName) + "=KESTREL_LASER PostScript,file\n" +
+                         "Grey=KESTREL_COLOR PostScript,level2\n"
+                         "Failing=KESTREL_LASER PostScript,failing\n"
+                         "Slow=KESTREL_LASER PostScript,slow\n"
+                         "Unconnected=KESTREL_LASER PostScript,nowhere\n"
+                         "Turned=KESTREL_LASER PostScript,turned\n"
+                         "[ports]\n"
+                         "file=cat > '" + job() + "'\n"
+                         "level2=cat > '" + job() + "'\n"
+                         "turned=cat > '" + job() + "'\n"
+                         "failing=cat >/dev/null; echo no paper >&2; exit 3\n"
+                         "slow=sleep 30\n"
+                         "[KESTREL_OFFICE,PostScript,file]\n"
+                         "PPD_Duplex=DuplexTumble\n"
+                         "InputSlot=2\n"
+                         "Paper=Letter\n"
+                         "PPD_PageSize=Letter\n"
+                         "[KESTREL_LASER,PostScript,turned]\n"
+                         "Orientation=Landscape\n"
+                         "[KESTREL_COLOR,PostScript,level2]\n"
+                         "PSLevel=2\n");
     }
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        reloadProfile();
         Application::DispatchUserEvents();
     }
 
@@ -88,9 +86,6 @@ protected:
 
     DECL_LINK(EndPrintHdl, void*);
 
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
     void* m_ended = nullptr;
     std::thread::id m_endThread;
 };

@@ -9,8 +9,9 @@
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/ListBox.hpp"
 #include "platform/toolkit/TabDialog.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/PrivateInstallation.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +24,24 @@ namespace {
 
 using SetupEntry = XQemPrinterSetup* (*)(XQemPrinterSetup*);
 
-class PrintLayerTest : public testing::Test {
+class PrintLayerTest : public PrivateInstallation {
 protected:
-    PrintLayerTest() : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("home"));
-        std::filesystem::create_directories(dir.file("xprinter/ppds"));
+    PrintLayerTest() {
+        std::filesystem::create_directories(driverDir());
         std::filesystem::copy_file(testfiles::testData("jobsetup/SLOTS.PPD"), dir.file("xprinter/ppds/SLOTS.PPD"));
-        testfiles::writeFile(profile(), "[devices]\nSlots=SLOTS PostScript,lp0\n[ports]\nlp0=lp -d lp0\n");
+        writeProfile("[devices]\nSlots=SLOTS PostScript,lp0\n[ports]\nlp0=lp -d lp0\n");
     }
     void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        PrivateInstallation::SetUp();
         m_library = dlopen(KESTREL_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_library, nullptr) << dlerror();
         m_entry = reinterpret_cast<SetupEntry>(dlsym(m_library, "Qem_SetupPrinterDriver"));
         ASSERT_NE(m_entry, nullptr) << dlerror();
     }
     void TearDown() override {
-        XpDefaults::release();
+        PrivateInstallation::TearDown();
         if (m_library) dlclose(m_library);
     }
-    std::string profile() const { return dir.file("xprinter/Xpdefaults"); }
 
     // The OK or Cancel button the setup dialog makes without a resource.
     static Button* buttonOf(ModalDialog& d, WindowType type) {
@@ -52,9 +50,6 @@ protected:
         return nullptr;
     }
 
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
     void* m_library = nullptr;
     SetupEntry m_entry = nullptr;
 };
@@ -94,9 +89,9 @@ TEST_F(PrintLayerTest, JobSetupThroughThePlainEntry) {
     user.onDialog(4001, [](ModalDialog& d) { buttonOf(d, WindowType::CancelButton)->Click(); });
     EXPECT_EQ(m_entry(job), nullptr);
 
-    const std::string file = testfiles::readFile(profile());
+    const std::string file = testfiles::readFile(systemProfile());
     XpDefaults::release();
-    EXPECT_EQ(testfiles::readFile(profile()), file);  // the entry wrote nothing
+    EXPECT_EQ(testfiles::readFile(systemProfile()), file);  // the entry wrote nothing
     XQemFreeSetup(job);
 }
 

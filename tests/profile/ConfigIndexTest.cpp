@@ -4,7 +4,7 @@
 
 #include "platform/tools/Config.hpp"
 
-#include "profile/TestFiles.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

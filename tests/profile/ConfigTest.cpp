@@ -1,7 +1,7 @@
 #include "platform/tools/Config.hpp"
 
-#include "profile/ChildProcess.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

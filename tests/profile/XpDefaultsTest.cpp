@@ -1,7 +1,8 @@
 #include "platform/printer/XpDefaults.hpp"
 
-#include "profile/ChildProcess.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/PrivateInstallation.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,39 +17,22 @@ namespace {
 
 // A private installation directory and home for each test; the shared
 // object is closed and the choice of file made anew around every test.
-class XpDefaultsTest : public testing::Test {
+class XpDefaultsTest : public PrivateInstallation {
 protected:
-    XpDefaultsTest()
-        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("xprinter"));
-        std::filesystem::create_directories(dir.file("home"));
-    }
-    void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
-    }
-    void TearDown() override {
-        XpDefaults::release();
-    }
-    std::string systemPath() const { return dir.file("xprinter/Xpdefaults"); }
-    std::string privatePath() const { return dir.file("home/.Xpdefaults"); }
-
-    TempDir dir;
-    ScopedEnv m_xppath;
-    ScopedEnv m_home;
+    XpDefaultsTest() { std::filesystem::create_directories(dir.file("xprinter")); }
 };
 
 }  // namespace
 
 TEST_F(XpDefaultsTest, UsesThePrivateCopyOnceItExists) {
-    writeFile(systemPath(), "[windows]\ndevice=Sys,A PostScript,q\n");
-    EXPECT_EQ(XpDefaults::getProfileName(true), systemPath());
+    writeFile(systemProfile(), "[windows]\ndevice=Sys,A PostScript,q\n");
+    EXPECT_EQ(XpDefaults::getProfileName(true), systemProfile());
     EXPECT_FALSE(XpDefaults::s_bPrivate);
     EXPECT_TRUE(XpDefaults::s_bWriteable);
 
-    writeFile(privatePath(), "[windows]\ndevice=Mine,A PostScript,q\n");
-    EXPECT_EQ(XpDefaults::getProfileName(false), systemPath());  // the earlier choice stands
-    EXPECT_EQ(XpDefaults::getProfileName(true), privatePath());
+    writeFile(privateProfile(), "[windows]\ndevice=Mine,A PostScript,q\n");
+    EXPECT_EQ(XpDefaults::getProfileName(false), systemProfile());  // the earlier choice stands
+    EXPECT_EQ(XpDefaults::getProfileName(true), privateProfile());
     EXPECT_TRUE(XpDefaults::s_bPrivate);
     XpDefaults* p = XpDefaults::getXpDefaults();
     p->SetGroup("windows");
@@ -110,11 +94,11 @@ TEST_F(XpDefaultsTest, GroupWritableFileInADirectoryItsEditorsMayNotWriteIsWrite
     if (root)
         if (const std::string why = testfiles::editorCannotReachTemporaryFiles(); !why.empty()) GTEST_SKIP() << why;
     ::chmod(dir.path().c_str(), 0755);
-    writeFile(systemPath(), "[devices]\nA=A PostScript,q\n");
+    writeFile(systemProfile(), "[devices]\nA=A PostScript,q\n");
     if (root) {
-        ASSERT_EQ(::chown(systemPath().c_str(), 0, testfiles::kEditorGroup), 0);
+        ASSERT_EQ(::chown(systemProfile().c_str(), 0, testfiles::kEditorGroup), 0);
     }
-    ::chmod(systemPath().c_str(), 0664);
+    ::chmod(systemProfile().c_str(), 0664);
     ::chmod(dir.file("xprinter").c_str(), root ? 0755 : 0555);
     const testfiles::ChildRun run = testfiles::runChild(
         [] {
@@ -128,12 +112,12 @@ TEST_F(XpDefaultsTest, GroupWritableFileInADirectoryItsEditorsMayNotWriteIsWrite
         root ? testfiles::asGroupEditor() : testfiles::ChildOptions{});
     ::chmod(dir.file("xprinter").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(readFile(systemPath()), "[devices]\nA=A PostScript,q\nB=B PostScript,q\n");
+    EXPECT_EQ(readFile(systemProfile()), "[devices]\nA=A PostScript,q\nB=B PostScript,q\n");
 }
 
 TEST_F(XpDefaultsTest, FailedReleaseAnswersFalseAndKeepsTheReason) {
-    writeFile(systemPath(), "[devices]\nA=A PostScript,q\n");
-    const std::string before = readFile(systemPath());
+    writeFile(systemProfile(), "[devices]\nA=A PostScript,q\n");
+    const std::string before = readFile(systemProfile());
     testfiles::ChildOptions full;
     full.fileSizeLimit = before.size();
     const testfiles::ChildRun run = testfiles::runChild(
@@ -148,27 +132,27 @@ TEST_F(XpDefaultsTest, FailedReleaseAnswersFalseAndKeepsTheReason) {
         full);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("reason: cannot write: File too large"), std::string::npos) << run.err;
-    EXPECT_EQ(readFile(systemPath()), before);
+    EXPECT_EQ(readFile(systemProfile()), before);
     EXPECT_TRUE(XpDefaults::release());  // nothing open: nothing to fail
     EXPECT_TRUE(XpDefaults::getReleaseError().IsEmpty());
 }
 
 TEST_F(XpDefaultsTest, SharedUntilReleasedAndReleaseWrites) {
-    writeFile(systemPath(), "; kept\n[devices]\nA=A PostScript,q\n");
+    writeFile(systemProfile(), "; kept\n[devices]\nA=A PostScript,q\n");
     XpDefaults* first = XpDefaults::getXpDefaults();
     EXPECT_EQ(XpDefaults::getXpDefaults(), first);
     first->SetGroup("devices");
     first->WriteKey("B", "B PostScript,q");
-    EXPECT_EQ(readFile(systemPath()), "; kept\n[devices]\nA=A PostScript,q\n");  // in memory until release
+    EXPECT_EQ(readFile(systemProfile()), "; kept\n[devices]\nA=A PostScript,q\n");  // in memory until release
     XpDefaults::release();
-    EXPECT_EQ(readFile(systemPath()), "; kept\n[devices]\nA=A PostScript,q\nB=B PostScript,q\n");
+    EXPECT_EQ(readFile(systemProfile()), "; kept\n[devices]\nA=A PostScript,q\nB=B PostScript,q\n");
     XpDefaults* again = XpDefaults::getXpDefaults();
     again->SetGroup("devices");
     EXPECT_EQ(again->ReadKey("B"), "B PostScript,q");
 }
 
 TEST_F(XpDefaultsTest, CheckEquivPrinterComparesDriverAndPort) {
-    writeFile(systemPath(),
+    writeFile(systemProfile(),
               "[devices]\n"
               "Laser=KESTREL_LASER PostScript,lp0\n"
               "Color=KESTREL_COLOR PostScript,lp0\n"
@@ -202,7 +186,7 @@ TEST_F(XpDefaultsTest, CheckEquivPrinterComparesDriverAndPort) {
 // a name held twice is judged by its first line and found by each, blanks
 // are trimmed, an empty value has no duplicate but can be one.
 TEST_F(XpDefaultsTest, EquivalentPrintersAnswersAsCheckEquivPrinter) {
-    writeFile(systemPath(),
+    writeFile(systemProfile(),
               "[devices]\n"
               "Laser=KESTREL_LASER PostScript,lp0\n"
               "Color=KESTREL_COLOR PostScript,lp0\n"

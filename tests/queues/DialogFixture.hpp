@@ -5,11 +5,11 @@
 // name set, and a configured listing that names one queue, so that the
 // discovery the port dialog runs never asks the machine's own scheduler.
 
-#include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
-#include "profile/SharedProfile.hpp"
-#include "profile/TestFiles.hpp"
+#include "support/PrivateInstallation.hpp"
 #include "support/ScriptedUser.hpp"
+#include "support/SharedProfile.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,23 +39,14 @@ inline const char* const kQueueProfile =
 inline const char* const kProgramFile = "/opt/suite/program/kestrel-admin";
 inline const char* const kFaxProgram = "/opt/suite/program/quillon.bin";
 
-class QueueDialogTest : public testing::Test {
+class QueueDialogTest : public PrivateInstallation {
 protected:
-    QueueDialogTest()
-        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")) {
-        std::filesystem::create_directories(dir.file("home"));
-        writeProfile(kQueueProfile);
-    }
+    QueueDialogTest() { writeProfile(kQueueProfile); }
     void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        PrivateInstallation::SetUp();
         Application::SetAppFileName(kProgramFile);
     }
-    void TearDown() override { XpDefaults::release(); }
 
-    void writeProfile(const std::string& text) const {
-        testfiles::writeFile(dir.file("xprinter/Xpdefaults"), text);
-    }
     static String value(const char* group, const String& key) { return testfiles::sharedValue(group, key); }
     static bool hasKey(const char* group, const String& key) { return testfiles::sharedHasKey(group, key); }
     static std::vector<std::string> lines(const char* group) {
@@ -66,8 +57,5 @@ protected:
         return out;
     }
 
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
     ScriptedUser user;
 };

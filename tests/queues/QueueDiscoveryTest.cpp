@@ -4,6 +4,8 @@
 #include "queues/ListingCommand.hpp"
 #include "queues/QueueDiscovery.hpp"
 #include "support/CapturedStderr.hpp"
+#include "support/ScopedGuards.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +31,11 @@ constexpr std::chrono::milliseconds kShortBound = 1500ms;
 class ProfileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kestrel-queues-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        m_profile = std::make_unique<Config>(String(m_dir + "/Xpdefaults"));
+        ASSERT_TRUE(m_dir.valid());
+        m_profile = std::make_unique<Config>(String(m_dir.file("Xpdefaults")));
     }
     void TearDown() override {
         m_profile.reset();
-        std::filesystem::remove_all(m_dir);
         ListingCommand::SetTimeLimit(ListingCommand::DefaultTimeLimit);
     }
 
@@ -53,7 +52,7 @@ protected:
         return out;
     }
 
-    std::string m_dir;
+    testfiles::TempDir m_dir{"kestrel-queues"};
     std::unique_ptr<Config> m_profile;
 };
 
@@ -177,7 +176,7 @@ TEST_F(ProfileFixture, DefaultsOfTheConfiguredProcedure) {
 // name and runs nothing else. Where the template quotes the name's spot
 // itself, such a name gets no port at all.
 TEST_F(ProfileFixture, ConfiguredListingWithANameThatNeedsQuoting) {
-    const std::string marker = m_dir + "/injected";
+    const std::string marker = m_dir.file("injected");
     const std::string evil =
         "a;b $(touch " + marker + ") `touch " + marker + "` it's \"q\" \\ end";
     const struct {
@@ -261,13 +260,12 @@ TEST_F(ProfileFixture, ListingRunnerStatusOutputAndLocale) {
         "head -c " + std::to_string(ListingCommand::OutputLimit + 1) + " /dev/zero; exit 0", false);
     EXPECT_FALSE(flood.succeeded);
 
-    const char* old = std::getenv("LC_ALL");
-    std::string saved = old ? old : "";
-    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
-    ListingOutcome plain = ListingCommand::Run("printf '%s' \"$LC_ALL\"", true);
-    ListingOutcome users = ListingCommand::Run("printf '%s' \"$LC_ALL\"", false);
-    if (old) ::setenv("LC_ALL", saved.c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    ListingOutcome plain, users;
+    {
+        testfiles::ScopedEnv lcAll("LC_ALL", "fr_FR.UTF-8");
+        plain = ListingCommand::Run("printf '%s' \"$LC_ALL\"", true);
+        users = ListingCommand::Run("printf '%s' \"$LC_ALL\"", false);
+    }
     ASSERT_EQ(plain.lines.size(), 1u);
     EXPECT_EQ(plain.lines[0].str(), "C");
     ASSERT_EQ(users.lines.size(), 1u);
@@ -307,7 +305,7 @@ TEST_F(ProfileFixture, ListingErrorsStayWithTheOutcome) {
 
 TEST_F(ProfileFixture, ListingThatOutlivesTheBoundIsEndedWithEverythingItStarted) {
     ListingCommand::SetTimeLimit(kShortBound);
-    const std::string pidFile = m_dir + "/child.pid";
+    const std::string pidFile = m_dir.file("child.pid");
 
     // A lister that never ends, with a child of its own in the background
     // that keeps the pipe open.

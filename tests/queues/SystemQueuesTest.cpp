@@ -4,6 +4,8 @@
 #include "queues/QueueDiscovery.hpp"
 #include "support/CapturedStderr.hpp"
 #include "support/PrivateCups.hpp"
+#include "support/ScopedGuards.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,19 +45,11 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(s_startError.empty()) << "private scheduler: " << s_startError;
-        char tmpl[] = "/tmp/kestrel-queues-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        m_profile = std::make_unique<Config>(String(m_dir + "/Xpdefaults"));
-        const char* lc = std::getenv("LC_ALL");
-        m_hadLcAll = lc != nullptr;
-        m_lcAll = lc ? lc : "";
+        ASSERT_TRUE(m_dir.valid());
+        m_profile = std::make_unique<Config>(String(m_dir.file("Xpdefaults")));
     }
     void TearDown() override {
         m_profile.reset();
-        std::filesystem::remove_all(m_dir);
-        if (m_hadLcAll) ::setenv("LC_ALL", m_lcAll.c_str(), 1);
-        else ::unsetenv("LC_ALL");
     }
 
     std::map<std::string, std::string> ports() {
@@ -68,10 +62,8 @@ protected:
 
     static PrivateCups* s_cups;
     static std::string s_startError;
-    std::string m_dir;
+    testfiles::TempDir m_dir{"kestrel-queues"};
     std::unique_ptr<Config> m_profile;
-    bool m_hadLcAll = false;
-    std::string m_lcAll;
 };
 
 PrivateCups* SystemQueuesTest::s_cups = nullptr;
@@ -80,7 +72,7 @@ std::string SystemQueuesTest::s_startError;
 TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
     // A translated listing (" : " for ": ") would match nothing: the
     // built-in procedures must read the untranslated output.
-    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    testfiles::ScopedEnv lcAll("LC_ALL", "fr_FR.UTF-8");
     QueueDiscovery(*m_profile).Run();
     EXPECT_EQ(ports(), (std::map<std::string, std::string>{{"laser1", "lp -d laser1"},
                                                              {"ink_jet-2", "lp -d ink_jet-2"}}));
@@ -89,7 +81,7 @@ TEST_F(SystemQueuesTest, SystemVListingGivesOnePortPerQueueAndThePortPrints) {
     if (std::string why; !s_cups->FiltersCanRun(why)) GTEST_SKIP() << "cannot print on this system: " << why;
     m_profile->SetGroup("ports");
     String command = m_profile->ReadKey("laser1") + " -t kestrel-test >/dev/null";
-    std::string job = m_dir + "/job.txt";
+    std::string job = m_dir.file("job.txt");
     std::ofstream(job) << "hello from the queue test\n";
     ListingOutcome printed = ListingCommand::Run(command + " < " + job, false);
     ASSERT_TRUE(printed.succeeded) << command.str();
@@ -137,17 +129,16 @@ TEST_F(SystemQueuesTest, BsdListingsWhenTheConfiguredCommandFails) {
 TEST_F(SystemQueuesTest, NothingIsFoundWhenNoSchedulerAnswers) {
     // A socket where nothing listens: lpstat fails, and lpc lists nothing
     // but ends with status 0, which ends the search.
-    const char* server = std::getenv("CUPS_SERVER");
-    std::string saved = server ? server : "";
-    ::setenv("CUPS_SERVER", (m_dir + "/nobody.sock").c_str(), 1);
     m_profile->SetGroup("OrvoPrinter");
     m_profile->WriteKey("PrinterQueueCommand", "echo 'device for configured: x'");
     std::vector<std::string> commands;
-    QueueDiscovery(*m_profile, [&](const ListingProcedure& p) {
-        commands.push_back(p.command.str());
-        return ListingCommand::Run(p.command + " 2>/dev/null", p.plainLocale);
-    }).Run();
-    ::setenv("CUPS_SERVER", saved.c_str(), 1);
+    {
+        testfiles::ScopedEnv server("CUPS_SERVER", m_dir.file("nobody.sock"));
+        QueueDiscovery(*m_profile, [&](const ListingProcedure& p) {
+            commands.push_back(p.command.str());
+            return ListingCommand::Run(p.command + " 2>/dev/null", p.plainLocale);
+        }).Run();
+    }
 
     EXPECT_EQ(commands, (std::vector<std::string>{"lpstat -v", "/usr/sbin/lpc status"}));
     EXPECT_TRUE(ports().empty());
@@ -156,15 +147,15 @@ TEST_F(SystemQueuesTest, NothingIsFoundWhenNoSchedulerAnswers) {
 // The listers' own complaints do not reach the terminal: lpstat's stays
 // with the outcome of its run, where the caller can show it.
 TEST_F(SystemQueuesTest, ListersComplaintsStayWithTheirOutcome) {
-    const char* server = std::getenv("CUPS_SERVER");
-    std::string saved = server ? server : "";
-    ::setenv("CUPS_SERVER", (m_dir + "/nobody.sock").c_str(), 1);
     QueueDiscovery discovery(*m_profile);
-    CapturedStderr terminal;
-    ASSERT_TRUE(terminal.IsCapturing());
-    discovery.Run();
-    const std::string printed = terminal.Text();
-    ::setenv("CUPS_SERVER", saved.c_str(), 1);
+    std::string printed;
+    {
+        testfiles::ScopedEnv server("CUPS_SERVER", m_dir.file("nobody.sock"));
+        CapturedStderr terminal;
+        ASSERT_TRUE(terminal.IsCapturing());
+        discovery.Run();
+        printed = terminal.Text();
+    }
 
     EXPECT_EQ(printed, "");
     const auto& attempts = discovery.Attempts();

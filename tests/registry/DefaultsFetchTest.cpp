@@ -12,7 +12,6 @@ namespace {
 
 class DefaultsFetchTest : public RegistryTest {
 protected:
-    std::string privatePath() const { return dir.file("home/.Xpdefaults"); }
     bool fetch() {
         DefaultsFetch fetch(owner, registry);
         return fetch.Run();
@@ -27,11 +26,11 @@ TEST_F(DefaultsFetchTest, PrivateCopyIsTheProfileByteForByteWithItsPendingEdits)
 
     EXPECT_TRUE(fetch());
     EXPECT_TRUE(owner.log.empty()) << owner.log.front();
-    const std::string copy = testfiles::readFile(privatePath());
-    EXPECT_EQ(copy, testfiles::readFile(profilePath()));
+    const std::string copy = testfiles::readFile(privateProfile());
+    EXPECT_EQ(copy, testfiles::readFile(systemProfile()));
     EXPECT_NE(copy.find("lp9=lp -d lp9"), std::string::npos);
     EXPECT_TRUE(XpDefaults::s_bPrivate);
-    EXPECT_EQ(XpDefaults::getProfileName(), privatePath());
+    EXPECT_EQ(XpDefaults::getProfileName(), privateProfile());
 }
 
 TEST_F(DefaultsFetchTest, PrivateCopyThatCannotBeMadeLeavesNoFileAndTheSystemProfileInUse) {
@@ -60,38 +59,36 @@ TEST_F(DefaultsFetchTest, PrivateCopyThatCannotBeMadeLeavesNoFileAndTheSystemPro
         // The catalogue rebuilt by the load is written now, before the
         // file size limit would hold the profile's own write back.
         XpDefaults::release();
-        const std::string before = testfiles::readFile(profilePath());
+        const std::string before = testfiles::readFile(systemProfile());
 
-        struct rlimit old {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = c.fileSizeLimit;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool changed = fetch();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        bool changed = false;
+        {
+            testfiles::ScopedSignal ignored(SIGXFSZ, SIG_IGN);
+            testfiles::ScopedLimit small(RLIMIT_FSIZE, c.fileSizeLimit);
+            ASSERT_TRUE(small.ok()) << c.what;
+            changed = fetch();
+        }
 
         EXPECT_FALSE(changed) << c.what;
         ASSERT_EQ(owner.log.size(), 1u) << c.what;
         EXPECT_EQ(owner.log[0], (Interaction{Interaction::Error, 1017, 1032, {String(target)}, false})) << c.what;
         EXPECT_FALSE(std::filesystem::exists(target)) << c.what;
         EXPECT_FALSE(XpDefaults::s_bPrivate) << c.what;
-        EXPECT_EQ(XpDefaults::getProfileName(true), profilePath()) << c.what;
-        EXPECT_EQ(testfiles::readFile(profilePath()), before) << c.what;
+        EXPECT_EQ(XpDefaults::getProfileName(true), systemProfile()) << c.what;
+        EXPECT_EQ(testfiles::readFile(systemProfile()), before) << c.what;
         owner.log.clear();
     }
 }
 
 TEST_F(DefaultsFetchTest, ProfileInUseThatCannotBeReadIsError1016AndLeavesNoCopy) {
     // A directory in the profile's place: it opens, but reading fails.
-    std::filesystem::remove(profilePath());
-    std::filesystem::create_directories(profilePath());
+    std::filesystem::remove(systemProfile());
+    std::filesystem::create_directories(systemProfile());
     SetUp();
     EXPECT_FALSE(fetch());
     ASSERT_EQ(owner.log.size(), 1u);
-    EXPECT_EQ(owner.log[0], (Interaction{Interaction::Error, 1016, 1032, {String(profilePath())}, false}));
-    EXPECT_FALSE(std::filesystem::exists(privatePath()));
+    EXPECT_EQ(owner.log[0], (Interaction{Interaction::Error, 1016, 1032, {String(systemProfile())}, false}));
+    EXPECT_FALSE(std::filesystem::exists(privateProfile()));
     EXPECT_FALSE(XpDefaults::s_bPrivate);
 }
 
@@ -119,7 +116,7 @@ protected:
                      "[KESTREL_OFFICE,PostScript,lp1]\n"
                      "[KESTREL_LASER,PostScript,lp0]\n"
                      "Copies=3\n");
-        testfiles::writeFile(privatePath(),
+        testfiles::writeFile(privateProfile(),
                              "[windows]\n"
                              "device=Mine,KESTREL_LASER PostScript,lp0\n"
                              "[devices]\n"
@@ -169,7 +166,7 @@ TEST_F(MergeTest, QuestionsForWhatDiffersAndTheirAnswers) {
 
         // The merge has written the private profile; the registry's
         // next load reads it.
-        const std::string own = privatePath();
+        const std::string own = privateProfile();
         EXPECT_EQ(testfiles::readFile(own).find("\r"), std::string::npos);
         Config file{String(own)};
         const auto read = [&](const char* group, const char* key) {
@@ -204,7 +201,7 @@ TEST_F(MergeTest, QuestionsForWhatDiffersAndTheirAnswers) {
 TEST_F(MergeTest, SetupSectionsAreCopiedAndAnEmptyOneLeavesThePrivateSectionAlone) {
     owner.answers = {false, false, false};
     EXPECT_TRUE(fetch());
-    Config file{String(privatePath())};
+    Config file{String(privateProfile())};
     const auto read = [&](const char* group, const char* key) {
         file.SetGroup(group);
         return file.ReadKey(key);
@@ -215,7 +212,7 @@ TEST_F(MergeTest, SetupSectionsAreCopiedAndAnEmptyOneLeavesThePrivateSectionAlon
     // The installation's section of that name is empty: the private one
     // keeps its key, and only the installation's object loses the section.
     EXPECT_EQ(read("KESTREL_OFFICE,PostScript,lp1", "Copies"), "2");
-    Config system{String(profilePath())};
+    Config system{String(systemProfile())};
     EXPECT_FALSE(system.HasGroup("KESTREL_OFFICE,PostScript,lp1"));
     EXPECT_TRUE(system.HasGroup("KESTREL_COLOR,PostScript,lp1"));
 }

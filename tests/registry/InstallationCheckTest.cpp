@@ -1,6 +1,6 @@
 #include "registry/InstallationCheck.hpp"
 
-#include "profile/TestFiles.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

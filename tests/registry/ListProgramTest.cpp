@@ -1,6 +1,6 @@
 // The administration program's listing on the demonstration installation.
 
-#include "profile/TestFiles.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // three printers on two ports, the driver directory with their drivers, and
 // a home directory without a private copy.
 
-#include "platform/printer/XpDefaults.hpp"
-#include "profile/SharedProfile.hpp"
-#include "profile/TestFiles.hpp"
 #include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
 #include "registry/RecordingOwner.hpp"
+#include "support/PrivateInstallation.hpp"
+#include "support/SharedProfile.hpp"
+#include "support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +36,9 @@ inline const char* const kStandardProfile =
     "[KESTREL_COLOR,PostScript,lp1]\n"
     "PageSize=A4\n";
 
-class RegistryTest : public testing::Test {
+class RegistryTest : public PrivateInstallation {
 protected:
-    RegistryTest()
-        : m_xppath("XPPATH", dir.file("xprinter")), m_home("HOME", dir.file("home")), registry(owner) {
-        std::filesystem::create_directories(dir.file("home"));
+    RegistryTest() : registry(owner) {
         std::filesystem::create_directories(driverDir());
         installDriver("laser.PPD", "KESTREL_LASER.PPD");
         installDriver("color.PPD", "KESTREL_COLOR.PPD");
@@ -48,24 +46,20 @@ protected:
         writeProfile(kStandardProfile);
     }
     void SetUp() override {
-        XpDefaults::release();
-        XpDefaults::getProfileName(true);
+        PrivateInstallation::SetUp();
         installation_check_detail::reset();
     }
     void TearDown() override {
-        XpDefaults::release();
+        PrivateInstallation::TearDown();
         installation_check_detail::reset();
     }
 
-    std::string driverDir() const { return dir.file("xprinter/ppds"); }
-    std::string profilePath() const { return dir.file("xprinter/Xpdefaults"); }
     void installDriver(const std::string& fixture, const std::string& name) const {
         testfiles::writeFile(driverDir() + "/" + name, testfiles::readFile(testfiles::testData("registry/" + fixture)));
     }
     bool driverFileExists(const std::string& name) const {
         return std::filesystem::exists(driverDir() + "/" + name);
     }
-    void writeProfile(const std::string& text) const { testfiles::writeFile(profilePath(), text); }
 
     // The start-up sequence with no duplicates to ask about.
     void load() {
@@ -93,12 +87,9 @@ protected:
     // Writes the profile and answers what the file now holds.
     std::string saved() const {
         XpDefaults::release();
-        return testfiles::readFile(profilePath());
+        return testfiles::readFile(systemProfile());
     }
 
-    testfiles::TempDir dir;
-    testfiles::ScopedEnv m_xppath;
-    testfiles::ScopedEnv m_home;
     RecordingOwner owner;
     PrinterRegistry registry;
 };

@@ -15,6 +15,7 @@
 // Header-only so that the benchmarks, which do not link the test support
 // library, can use it too.
 
+#include "TempDir.hpp"
 #include "platform/osl/Process.hpp"
 
 #include <algorithm>
@@ -33,31 +34,11 @@
 
 namespace kestrel::test {
 
-// A fresh directory under TMPDIR (or /tmp), removed with its contents when
-// the object goes.
-class PpdTempDir {
+// A fresh directory "kestrel-ppd-XXXXXX" under TMPDIR (or /tmp), removed
+// with its contents when the object goes.
+class PpdTempDir : public testfiles::TempDir {
 public:
-    PpdTempDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrel-ppd-XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()))
-            m_path = buf.data();
-    }
-    ~PpdTempDir() {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    PpdTempDir(const PpdTempDir&) = delete;
-    PpdTempDir& operator=(const PpdTempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    bool valid() const { return !m_path.empty(); }
-
-private:
-    std::string m_path;
+    PpdTempDir() : TempDir("kestrel-ppd") {}
 };
 
 class PpdCorpus {
@@ -196,8 +177,7 @@ public:
             for (char c : d)
                 key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = std::string(tmp && *tmp ? tmp : "/tmp");
+        const std::string base = testfiles::tempBase();
         char name[96];
         std::snprintf(name, sizeof name, "/kestrel-ppd-corpus-%u-%016llx", static_cast<unsigned>(::getuid()), key);
         return base + name;
@@ -217,12 +197,12 @@ public:
             return filesIn(target);
         removeStaleBuilds(target);
 
-        std::string templ = target + ".build-XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (!::mkdtemp(buf.data()))
+        // "<target>.build-XXXXXX", gone at the end unless renamed into place.
+        const std::filesystem::path t(target);
+        const testfiles::TempDir build(t.filename().string() + ".build", t.parent_path().string());
+        if (!build.valid())
             return {};
-        std::string work = buf.data();
+        const std::string& work = build.path();
         std::vector<std::string> files = extract(sample(perDriver), work);
         bool ok = !files.empty();
         if (ok) {
@@ -234,8 +214,6 @@ public:
         if (ok && ::rename(work.c_str(), target.c_str()) == 0)
             return filesIn(target);
         // Failed, or another run got there first.
-        std::error_code ec;
-        std::filesystem::remove_all(work, ec);
         if (::access((target + "/COMPLETE").c_str(), F_OK) == 0)
             return filesIn(target);
         return {};

@@ -57,22 +57,23 @@ bool PrivateCups::Start(std::string& error) {
         error = std::string(Cupsd) + " is not installed";
         return false;
     }
-    char tmpl[] = "/tmp/kestrel-cups-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
+    m_dir.emplace("kestrel-cups", "/tmp");
+    if (!m_dir->valid()) {
         error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+        m_dir.reset();
         return false;
     }
-    m_dir = tmpl;
-    m_socket = m_dir + "/cups.sock";
+    const std::string dir = m_dir->path();
+    m_socket = dir + "/cups.sock";
     // Filters and backends run as user lp: the directories must be
     // traversable by it, and the output directory writable.
-    ::chmod(m_dir.c_str(), 0755);
+    ::chmod(dir.c_str(), 0755);
     for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp", "out"}) {
-        std::string d = m_dir + "/" + sub;
+        std::string d = dir + "/" + sub;
         ::mkdir(d.c_str(), 0755);
     }
-    ::chmod((m_dir + "/tmp").c_str(), 01777);
-    ::chmod((m_dir + "/out").c_str(), 01777);
+    ::chmod((dir + "/tmp").c_str(), 01777);
+    ::chmod((dir + "/out").c_str(), 01777);
 
     std::ostringstream conf;
     conf << "Listen " << m_socket << "\n"
@@ -84,19 +85,19 @@ bool PrivateCups::Start(std::string& error) {
          << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
          << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     std::ostringstream files;
-    files << "ServerRoot " << m_dir << "/conf\n"
-          << "RequestRoot " << m_dir << "/spool\n"
-          << "CacheDir " << m_dir << "/cache\n"
-          << "StateDir " << m_dir << "/state\n"
-          << "TempDir " << m_dir << "/tmp\n"
-          << "AccessLog " << m_dir << "/log/access_log\n"
-          << "ErrorLog " << m_dir << "/log/error_log\n"
-          << "PageLog " << m_dir << "/log/page_log\n"
+    files << "ServerRoot " << dir << "/conf\n"
+          << "RequestRoot " << dir << "/spool\n"
+          << "CacheDir " << dir << "/cache\n"
+          << "StateDir " << dir << "/state\n"
+          << "TempDir " << dir << "/tmp\n"
+          << "AccessLog " << dir << "/log/access_log\n"
+          << "ErrorLog " << dir << "/log/error_log\n"
+          << "PageLog " << dir << "/log/page_log\n"
           << "FileDevice Yes\n";
-    const std::string confPath = m_dir + "/conf/cupsd.conf";
-    const std::string filesPath = m_dir + "/conf/cups-files.conf";
+    const std::string confPath = dir + "/conf/cupsd.conf";
+    const std::string filesPath = dir + "/conf/cups-files.conf";
     if (!writeFile(confPath, conf.str()) || !writeFile(filesPath, files.str())) {
-        error = "cannot write the scheduler's configuration in " + m_dir;
+        error = "cannot write the scheduler's configuration in " + dir;
         Stop();
         return false;
     }
@@ -144,35 +145,22 @@ bool PrivateCups::WaitUntilAnswering(std::string& error) {
 }
 
 void PrivateCups::Stop() {
-    if (m_exported) {
-        if (m_hadServer) ::setenv("CUPS_SERVER", m_oldServer.c_str(), 1);
-        else ::unsetenv("CUPS_SERVER");
-        m_exported = false;
-    }
+    m_server.reset();  // the old CUPS_SERVER comes back
     EndServerProcess(m_pid);
-    if (!m_dir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-        m_dir.clear();
-    }
+    m_dir.reset();  // removes the directory
 }
 
 void PrivateCups::ExportServer() {
-    if (!m_exported) {
-        const char* old = std::getenv("CUPS_SERVER");
-        m_hadServer = old != nullptr;
-        m_oldServer = old ? old : "";
-        m_exported = true;
-    }
-    ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
+    if (m_server) ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
+    else m_server.emplace("CUPS_SERVER", m_socket);
 }
 
 std::string PrivateCups::OutputFile(const std::string& queue) const {
-    return m_dir + "/out/" + queue + ".prn";
+    return Directory() + "/out/" + queue + ".prn";
 }
 
 std::string PrivateCups::ErrorLog() const {
-    std::ifstream in(m_dir + "/log/error_log");
+    std::ifstream in(Directory() + "/log/error_log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

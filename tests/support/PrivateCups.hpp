@@ -1,5 +1,9 @@
 #pragma once
 
+#include "support/ScopedGuards.hpp"
+#include "support/TempDir.hpp"
+
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -34,7 +38,7 @@ public:
     // generic PostScript driver (a raw queue writes nothing to a file).
     bool AddQueue(const std::string& name, std::string& error);
 
-    const std::string& Directory() const { return m_dir; }
+    std::string Directory() const { return m_dir ? m_dir->path() : std::string(); }
     const std::string& Socket() const { return m_socket; }
     std::string OutputFile(const std::string& queue) const;
     // Whether the jobs' filters can run at all: a scheduler started as root
@@ -54,10 +58,10 @@ public:
 private:
     bool WaitUntilAnswering(std::string& error);
 
-    std::string m_dir;
+    // Under /tmp itself, not $TMPDIR: the socket's path must fit a socket
+    // address, and user lp must reach the directories.
+    std::optional<testfiles::TempDir> m_dir;
     std::string m_socket;
     pid_t m_pid = -1;
-    bool m_exported = false;
-    bool m_hadServer = false;
-    std::string m_oldServer;
+    std::optional<testfiles::ScopedEnv> m_server;  // CUPS_SERVER while exported
 };

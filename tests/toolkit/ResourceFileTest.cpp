@@ -1,5 +1,6 @@
 #include "platform/toolkit/ResourceFile.hpp"
 
+#include "support/ScopedGuards.hpp"
 #include "support/TestDirs.hpp"
 
 #include <gtest/gtest.h>
@@ -108,15 +109,12 @@ TEST(ResourceFile, DirectoryLoadsInNameOrderAndKeepsWhatParsed) {
 namespace {
 
 TEST(ResMgrLookup, ResourceDirectoryFromEnvironmentElseTheSourceTree) {
-    const char* saved = std::getenv("KESTREL_RESOURCE_DIR");
-    std::string keep = saved ? saved : "";
-    setenv("KESTREL_RESOURCE_DIR", "/somewhere/else", 1);
+    testfiles::ScopedEnv elsewhere("KESTREL_RESOURCE_DIR", "/somewhere/else");
     EXPECT_EQ(ResMgr::GetResourceDirectory(), "/somewhere/else");
-    unsetenv("KESTREL_RESOURCE_DIR");
+    testfiles::ScopedEnv unset("KESTREL_RESOURCE_DIR", std::nullopt);
     // Not installed: nothing at <lib>/../share/kestrel/resources, so the
     // source tree's folder.
     EXPECT_EQ(ResMgr::GetResourceDirectory(), String(KestrelSourceDir() + "/resources"));
-    if (saved) setenv("KESTREL_RESOURCE_DIR", keep.c_str(), 1);
 }
 
 }  // namespace

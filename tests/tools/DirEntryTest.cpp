@@ -1,6 +1,7 @@
 #include "platform/tools/Dir.hpp"
 #include "platform/tools/DirEntry.hpp"
 #include "platform/tools/WildCard.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@
 
 namespace {
 
+// A private directory as the DirEntry the tests build names on.
 struct TempDir {
-    DirEntry path = DirEntry::TempName();
-    TempDir() { path.MakeDir(); }
-    ~TempDir() { std::system(("rm -rf '" + path.GetFull().str() + "'").c_str()); }
+    testfiles::TempDir dir;
+    DirEntry path{String(dir.path())};
 };
 
 void writeFile(const DirEntry& f, const std::string& text) {

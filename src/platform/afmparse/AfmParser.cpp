@@ -1,13 +1,19 @@
 #include "platform/afmparse/AfmParser.hpp"
 
-#include <cerrno>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <memory>
 #include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,17 +24,38 @@
 // line, and EndFontMetrics. Keys are case-sensitive. Unknown keys and Comment
 // lines are skipped anywhere.
 //
-// The whole input is split into lines before anything is allocated for the
-// result. Each section is measured (its entries counted up to its End line)
-// before its array is allocated, so a declared count never decides how much
-// memory is taken, and a section that is not closed is a truncated file.
+// The whole input is read into one buffer and split into lines (views into
+// it) before anything is allocated for the result. Each section is measured
+// (its lines counted up to its End line, and their bytes, which bound the
+// names copied from them) before one block is allocated for its array and
+// names, so a declared count never decides how much memory is taken, and a
+// section that is not closed is a truncated file. The global
+// strings are gathered as views and copied into the GlobalFontInfo's block
+// at the end. Numbers are read with std::from_chars: the same in every
+// locale.
 
 namespace {
 
 using std::string_view;
 
+constexpr std::array<bool, 256> spaceTable = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\t', '\f', '\v', '\r', '\n'}) t[c] = true;
+    return t;
+}();
+
+// Keys are a few bytes long: compared inline (unrolled for a literal)
+// instead of by a call of memcmp.
+[[gnu::always_inline]] inline bool same(string_view a, string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
+    return spaceTable[static_cast<unsigned char>(c)];
 }
 
 string_view trim(string_view s) {
@@ -37,44 +64,138 @@ string_view trim(string_view s) {
     return s;
 }
 
-// Takes the next blank-separated word off the front of s.
-string_view nextWord(string_view& s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    std::size_t n = 0;
-    while (n < s.size() && !isSpace(s[n])) ++n;
-    string_view word = s.substr(0, n);
-    s.remove_prefix(n);
-    return word;
+// Bytes readable behind the end of the text (the input buffer holds them), so
+// that words are scanned eight bytes at a time.
+constexpr std::size_t ScanPadding = 8;
+
+// The offset of the first byte at or below ' ' among the eight at p, 8 when
+// there is none: a byte b < 0x21 turns the high bit of b - 0x21 on; a borrow
+// can only mark bytes above a byte already marked, so the lowest mark is
+// exact. Bytes from 0x80 on have their own high bit and are never marked.
+unsigned firstLowByte(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    std::uint64_t marks = (x - 0x2121212121212121ULL) & ~x & 0x8080808080808080ULL;
+    return marks ? static_cast<unsigned>(std::countr_zero(marks)) / 8 : 8;
 }
 
-string_view firstWord(string_view line) {
+// The offset of the first byte c among the eight at p, 8 when there is none
+// (the same borrow argument as above, on the bytes xor c).
+unsigned firstByteOf(char c, const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    x ^= 0x0101010101010101ULL * static_cast<unsigned char>(c);
+    std::uint64_t marks = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+    return marks ? static_cast<unsigned>(std::countr_zero(marks)) / 8 : 8;
+}
+
+// Takes the field up to the next ";" (or the end) off the front of s.
+[[gnu::always_inline]] inline string_view nextField(string_view& s) {
+    std::size_t n = 0;
+    while (n < s.size() && s[n] != ';') n += firstByteOf(';', s.data() + n);
+    n = std::min(n, s.size());
+    string_view field = s.substr(0, n);
+    s.remove_prefix(n < s.size() ? n + 1 : n);
+    return field;
+}
+
+// Takes the next blank-separated word off the front of s (a view into the
+// input buffer).
+[[gnu::always_inline]] inline string_view nextWord(string_view& s) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end && isSpace(*p)) ++p;
+    const char* word = p;
+    while (p < end) {
+        p += firstLowByte(p);
+        if (p >= end) p = end;
+        else if (isSpace(*p)) break;
+        else if (static_cast<unsigned char>(*p) <= ' ') ++p;  // a control character inside the word
+    }
+    s = string_view(p, static_cast<std::size_t>(end - p));
+    return string_view(word, static_cast<std::size_t>(p - word));
+}
+
+[[gnu::always_inline]] inline string_view firstWord(string_view line) {
     return nextWord(line);
 }
 
-// A decimal number, optionally with a fraction or exponent ("600", "-12.5").
+bool isNumberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+}
+
+// Longer words are no number of an AFM file.
+constexpr std::size_t MaxNumberLength = 63;
+
+// A decimal number, optionally with a fraction or exponent ("600", "-12.5",
+// "+1e3"), independent of the locale.
 bool toDouble(string_view word, double& out) {
-    char buf[64];
-    if (word.empty() || word.size() >= sizeof buf) return false;
-    for (char c : word) {
-        if (!std::strchr("+-.0123456789eE", c)) return false;
+    if (word.empty() || word.size() > MaxNumberLength) return false;
+    const char* first = word.data();
+    const char* last = first + word.size();
+    for (const char* p = first; p != last; ++p) {
+        if (!isNumberChar(*p)) return false;
     }
-    std::memcpy(buf, word.data(), word.size());
-    buf[word.size()] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(buf, &end);
-    if (end != buf + word.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    // A leading "+", which from_chars leaves to the caller.
+    if (*first == '+' && ++first != last && (*first == '+' || *first == '-')) return false;
+    double v = 0;
+    auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    // Out of range, and (as strtod reports) too small to be held exactly.
+    if (ec != std::errc() || end != last || !std::isfinite(v) || (v != 0 && std::fabs(v) < DBL_MIN)) return false;
     out = v;
     return true;
 }
 
 // AFM 4.1 allows reals where most readers expect integers; the fraction is
-// dropped.
-bool toInt(string_view word, int& out) {
+// dropped. Plain integers, nearly every number of a file, are read directly.
+[[gnu::always_inline]] inline bool toInt(string_view word, int& out) {
+    const char* p = word.data();
+    const char* end = p + word.size();
+    bool negative = p != end && *p == '-';
+    p += negative;
+    // Up to nine digits cannot overflow.
+    if (p != end && end - p <= 9) {
+        unsigned v = 0;
+        for (; p != end; ++p) {
+            unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            v = v * 10 + digit;
+        }
+        if (p == end) {
+            out = negative ? -static_cast<int>(v) : static_cast<int>(v);
+            return true;
+        }
+    }
     double v = 0;
     if (!toDouble(word, v) || v < INT_MIN || v > INT_MAX) return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// toInt(nextWord(s), out) in one pass over the usual plain integer.
+[[gnu::always_inline]] inline bool readInt(string_view& s, int& out) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end && isSpace(*p)) ++p;
+    const char* word = p;
+    bool negative = p != end && *p == '-';
+    p += negative;
+    const char* digits = p;
+    unsigned v = 0;
+    for (; p != end && p - digits < 9; ++p) {
+        unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        v = v * 10 + digit;
+    }
+    if (p != digits && (p == end || isSpace(*p))) {
+        out = negative ? -static_cast<int>(v) : static_cast<int>(v);
+        s = string_view(p, static_cast<std::size_t>(end - p));
+        return true;
+    }
+    s = string_view(word, static_cast<std::size_t>(end - word));
+    return toInt(nextWord(s), out);
 }
 
 bool toFloat(string_view word, float& out) {
@@ -108,7 +229,7 @@ bool isCharKey(string_view key) {
     static const string_view keys[] = {"C", "CH", "WX", "W0X", "W1X", "WY", "W0Y", "W1Y",
                                        "W", "W0", "W1", "VV", "N", "B", "L"};
     for (string_view k : keys) {
-        if (key == k) return true;
+        if (same(key, k)) return true;
     }
     return false;
 }
@@ -121,6 +242,53 @@ char* copyString(string_view s) {
     return p;
 }
 
+// The room behind a section's entries in its block, where the names go.
+class StringPool {
+public:
+    StringPool() = default;
+    StringPool(char* begin, std::size_t bytes) : m_next(begin), m_end(begin + bytes) {}
+    // Null when the room is used up (the measured bound makes that
+    // impossible for the lines measured).
+    // s is a view into the input buffer, so that ScanPadding bytes behind
+    // it may be read; the pool has as many behind its end.
+    char* copy(string_view s) {
+        if (!m_next || static_cast<std::size_t>(m_end - m_next) < s.size() + 1) return nullptr;
+        char* p = m_next;
+        if (s.size() <= ScanPadding) std::memcpy(p, s.data(), ScanPadding);  // one move for most names
+        else std::memcpy(p, s.data(), s.size());
+        p[s.size()] = '\0';
+        m_next += s.size() + 1;
+        return p;
+    }
+
+private:
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
+
+// One block for count entries of T (set as they are filled: only the
+// entries counted in the record are ever read) followed by poolBytes bytes of
+// room for their strings (and ScanPadding more); null when memory is short
+// or the size overflows.
+template <typename T>
+T* allocSection(std::size_t count, std::size_t poolBytes, StringPool& pool) {
+    if (poolBytes > SIZE_MAX / 2 || count > (SIZE_MAX / 2 - poolBytes) / sizeof(T)) return nullptr;
+    std::size_t entryBytes = count * sizeof(T);
+    auto* block = static_cast<char*>(std::malloc(entryBytes + poolBytes + ScanPadding));
+    if (!block) return nullptr;
+    pool = StringPool(block + entryBytes, poolBytes);
+    return reinterpret_cast<T*>(block);
+}
+
+// A section's block is allocated for the lines it has; when none of them
+// was an entry, the record holds no array, as when the section is absent.
+template <typename T>
+void dropIfEmpty(T*& array, int count) {
+    if (count > 0) return;
+    std::free(array);
+    array = nullptr;
+}
+
 void freeLigatures(Ligature* lig) {
     while (lig) {
         Ligature* next = lig->next;
@@ -131,38 +299,46 @@ void freeLigatures(Ligature* lig) {
     }
 }
 
-void freeGlobals(GlobalFontInfo* g) {
-    if (!g) return;
-    for (char* s : {g->afmVersion, g->fontName, g->fullName, g->familyName, g->weight,
-                    g->version, g->notice, g->encodingScheme})
-        std::free(s);
-    std::free(g);
-}
-
 void freeFontInfo(XpFontInfo* fi) {
     if (!fi) return;
-    freeGlobals(fi->gfi);
+    // The global strings always live in the record's block while parsing.
+    std::free(fi->gfi);
     std::free(fi->cwi);
-    for (int i = 0; fi->cmi && i < fi->numOfChars; ++i) {
-        std::free(fi->cmi[i].name);
-        freeLigatures(fi->cmi[i].ligs);
-    }
+    for (int i = 0; fi->cmi && i < fi->numOfChars; ++i) freeLigatures(fi->cmi[i].ligs);
     std::free(fi->cmi);
     std::free(fi->tkd);
-    for (int i = 0; fi->pkd && i < fi->numOfPairs; ++i) {
-        std::free(fi->pkd[i].name1);
-        std::free(fi->pkd[i].name2);
-    }
     std::free(fi->pkd);
-    for (int i = 0; fi->ccd && i < fi->numOfComps; ++i) {
-        std::free(fi->ccd[i].ccName);
-        for (int j = 0; fi->ccd[i].pieces && j < fi->ccd[i].numOfPieces; ++j)
-            std::free(fi->ccd[i].pieces[j].pccName);
-        std::free(fi->ccd[i].pieces);
-    }
     std::free(fi->ccd);
     std::free(fi);
 }
+
+// The lines of a section up to its End line, counted before its block is
+// allocated: at most that many entries, whose names fit into the bytes of
+// their lines.
+struct SectionSize {
+    int lines = 0;
+    std::size_t lineBytes = 0;   // each line's length plus one: room for its names
+    std::size_t semicolons = 0;  // when asked for: bounds the parts of the composites
+};
+
+// The global information while the file is read: numbers in place, strings
+// as views into the text until the end.
+struct Globals {
+    GlobalFontInfo numbers{};
+    string_view strings[8];
+};
+
+// The string keys of the header, in the order of Globals::strings.
+struct StringKey {
+    string_view key;
+    char* GlobalFontInfo::*field;
+};
+const StringKey stringKeys[] = {
+    {"StartFontMetrics", &GlobalFontInfo::afmVersion}, {"FontName", &GlobalFontInfo::fontName},
+    {"FullName", &GlobalFontInfo::fullName},           {"FamilyName", &GlobalFontInfo::familyName},
+    {"Weight", &GlobalFontInfo::weight},               {"Version", &GlobalFontInfo::version},
+    {"Notice", &GlobalFontInfo::notice},               {"EncodingScheme", &GlobalFontInfo::encodingScheme},
+};
 
 class Parser {
 public:
@@ -181,48 +357,48 @@ public:
 private:
     bool wants(int flag) const { return (m_flags & flag) != 0; }
     int headerLine(string_view key, string_view rest);
-    int setString(char*& field, string_view rest);
-    // Counts the lines up to the section's End line whose first word is one
-    // of the entry keys (any key of a character line when none are given);
-    // fails when the End line never comes.
-    int measure(string_view endKey, std::initializer_list<string_view> entryKeys, int& entries) const;
-    static bool isEntry(string_view key, std::initializer_list<string_view> entryKeys);
+    void setString(int index, string_view rest);
+    int finishGlobals();
+    // Measures the lines up to the section's End line; fails when it never
+    // comes.
+    int measure(string_view endKey, SectionSize& size, bool countSemicolons = false) const;
     int declaredCount(string_view rest) const;
     int charMetrics(string_view rest);
-    int charLine(string_view line, CharMetricInfo& cm);
+    // pool null: the line is checked, nothing is kept.
+    int charLine(string_view line, CharMetricInfo& cm, StringPool* pool);
     int trackKerning(string_view rest);
+    int growPairs(const SectionSize& size, StringPool& pool);
     int kernPairs(string_view rest);
     int composites(string_view rest);
-    int compositeLine(string_view line, CompCharData& cc);
+    int compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pieces, StringPool* pool);
 
     const std::vector<string_view>& m_lines;
     std::size_t m_pos = 0;  // index of the line being handled
     int m_flags;
     XpFontInfo* m_info = nullptr;
+    Globals m_globals;
     bool m_sawChars = false;
     bool m_sawTracks = false;
     bool m_sawComps = false;
 };
 
-int Parser::setString(char*& field, string_view rest) {
+void Parser::setString(int index, string_view rest) {
     rest = trim(rest);
-    if (field || rest.empty()) return AfmOk;  // the first occurrence counts
-    field = copyString(rest);
-    return field ? AfmOk : AfmNoMemory;
+    string_view& field = m_globals.strings[index];
+    if (field.empty()) field = rest;  // the first occurrence counts
 }
 
 int Parser::headerLine(string_view key, string_view rest) {
-    GlobalFontInfo* g = m_info->gfi;
-    if (!g) return AfmOk;
-    if (key == "FontName") return setString(g->fontName, rest);
-    if (key == "FullName") return setString(g->fullName, rest);
-    if (key == "FamilyName") return setString(g->familyName, rest);
-    if (key == "Weight") return setString(g->weight, rest);
-    if (key == "Version") return setString(g->version, rest);
-    if (key == "Notice") return setString(g->notice, rest);
-    if (key == "EncodingScheme") return setString(g->encodingScheme, rest);
-    if (key == "ItalicAngle") return toFloat(nextWord(rest), g->italicAngle) ? AfmOk : AfmParseError;
-    if (key == "IsFixedPitch") {
+    if (!wants(AfmGlobals)) return AfmOk;
+    GlobalFontInfo* g = &m_globals.numbers;
+    for (int i = 1; i < 8; ++i) {
+        if (same(key, stringKeys[i].key)) {
+            setString(i, rest);
+            return AfmOk;
+        }
+    }
+    if (same(key, "ItalicAngle")) return toFloat(nextWord(rest), g->italicAngle) ? AfmOk : AfmParseError;
+    if (same(key, "IsFixedPitch")) {
         // "true" or "false"; some writers capitalise them.
         string_view v = nextWord(rest);
         auto is = [v](const char* word) {
@@ -237,10 +413,10 @@ int Parser::headerLine(string_view key, string_view rest) {
         else return AfmParseError;
         return AfmOk;
     }
-    if (key == "FontBBox") {
+    if (same(key, "FontBBox")) {
         BBox& b = g->fontBBox;
-        bool ok = toInt(nextWord(rest), b.llx) && toInt(nextWord(rest), b.lly) &&
-                  toInt(nextWord(rest), b.urx) && toInt(nextWord(rest), b.ury);
+        bool ok = readInt(rest, b.llx) && readInt(rest, b.lly) &&
+                  readInt(rest, b.urx) && readInt(rest, b.ury);
         return ok ? AfmOk : AfmParseError;
     }
     struct IntKey { string_view key; int GlobalFontInfo::*field; };
@@ -254,29 +430,39 @@ int Parser::headerLine(string_view key, string_view rest) {
         {"CharWidth", &GlobalFontInfo::charWidth},  // "CharWidth x y": x is kept
     };
     for (const IntKey& k : intKeys) {
-        if (key == k.key) return toInt(nextWord(rest), g->*k.field) ? AfmOk : AfmParseError;
+        if (same(key, k.key)) return readInt(rest, g->*k.field) ? AfmOk : AfmParseError;
     }
     return AfmOk;  // a key this record has no place for
 }
 
-bool Parser::isEntry(string_view key, std::initializer_list<string_view> entryKeys) {
-    if (entryKeys.size() == 0) return isCharKey(key);
-    for (string_view k : entryKeys) {
-        if (key == k) return true;
+// The GlobalFontInfo block: the numbers, then the strings gathered.
+int Parser::finishGlobals() {
+    if (!wants(AfmGlobals)) return AfmOk;
+    std::size_t bytes = 0;
+    for (string_view s : m_globals.strings) bytes += s.empty() ? 0 : s.size() + 1;
+    StringPool pool;
+    GlobalFontInfo* g = allocSection<GlobalFontInfo>(1, bytes, pool);
+    if (!g) return AfmNoMemory;
+    *g = m_globals.numbers;
+    for (int i = 0; i < 8; ++i) {
+        if (!m_globals.strings[i].empty()) g->*stringKeys[i].field = pool.copy(m_globals.strings[i]);
     }
-    return false;
+    m_info->gfi = g;
+    return AfmOk;
 }
 
-int Parser::measure(string_view endKey, std::initializer_list<string_view> entryKeys,
-                    int& entries) const {
-    entries = 0;
+int Parser::measure(string_view endKey, SectionSize& size, bool countSemicolons) const {
+    size = SectionSize{};
     for (std::size_t i = m_pos + 1; i < m_lines.size(); ++i) {
-        string_view key = firstWord(m_lines[i]);
-        if (key == endKey) return AfmOk;
-        if (isEntry(key, entryKeys)) {
-            if (entries == INT_MAX) return AfmParseError;
-            ++entries;
-        }
+        string_view line = m_lines[i];
+        // Only a line that begins like the End key (or with white space)
+        // needs its first word taken.
+        if (!line.empty() && (line[0] == endKey[0] || isSpace(line[0])) && same(firstWord(line), endKey))
+            return AfmOk;
+        if (size.lines == INT_MAX) return AfmParseError;
+        ++size.lines;
+        size.lineBytes += line.size() + 1;
+        if (countSemicolons) size.semicolons += static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
     }
     return AfmEarlyEof;
 }
@@ -292,40 +478,31 @@ int Parser::declaredCount(string_view rest) const {
     return AfmOk;
 }
 
-int Parser::charLine(string_view line, CharMetricInfo& cm) {
+int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
     while (!line.empty()) {
-        std::size_t semi = line.find(';');
-        string_view field = line.substr(0, semi);
-        line.remove_prefix(semi == string_view::npos ? line.size() : semi + 1);
+        string_view field = nextField(line);
         string_view key = nextWord(field);
         if (key.empty()) continue;
         bool ok = true;
         int ignored = 0;
-        if (key == "C") ok = toInt(nextWord(field), cm.code);
-        else if (key == "CH") ok = toHexCode(nextWord(field), cm.code);
-        else if (key == "WX") ok = toInt(nextWord(field), cm.wx);
-        else if (key == "W0X") ok = toInt(nextWord(field), cm.w0x);
-        else if (key == "WY" || key == "W0Y") ok = toInt(nextWord(field), cm.wy);
-        else if (key == "W") ok = toInt(nextWord(field), cm.wx) && toInt(nextWord(field), cm.wy);
-        else if (key == "W0") ok = toInt(nextWord(field), cm.w0x) && toInt(nextWord(field), cm.wy);
-        else if (key == "W1X" || key == "W1Y") ok = toInt(nextWord(field), ignored);
-        else if (key == "W1" || key == "VV")
-            ok = toInt(nextWord(field), ignored) && toInt(nextWord(field), ignored);
-        else if (key == "N") {
+        if (same(key, "C")) ok = readInt(field, cm.code);
+        else if (same(key, "WX")) ok = readInt(field, cm.wx);
+        else if (same(key, "N")) {
             string_view name = nextWord(field);
             if (name.empty()) return AfmParseError;
-            if (!cm.name) {
-                cm.name = copyString(name);
+            if (!cm.name && pool) {
+                cm.name = pool->copy(name);
                 if (!cm.name) return AfmNoMemory;
             }
-        } else if (key == "B") {
+        } else if (same(key, "B")) {
             BBox& b = cm.charBBox;
-            ok = toInt(nextWord(field), b.llx) && toInt(nextWord(field), b.lly) &&
-                 toInt(nextWord(field), b.urx) && toInt(nextWord(field), b.ury);
-        } else if (key == "L") {
+            ok = readInt(field, b.llx) && readInt(field, b.lly) &&
+                 readInt(field, b.urx) && readInt(field, b.ury);
+        } else if (same(key, "L")) {
             string_view succ = nextWord(field);
             string_view lig = nextWord(field);
             if (succ.empty() || lig.empty()) return AfmParseError;
+            if (!pool) continue;
             auto* l = static_cast<Ligature*>(std::calloc(1, sizeof(Ligature)));
             if (!l) return AfmNoMemory;
             Ligature** tail = &cm.ligs;
@@ -335,6 +512,14 @@ int Parser::charLine(string_view line, CharMetricInfo& cm) {
             l->lig = copyString(lig);
             if (!l->succ || !l->lig) return AfmNoMemory;
         }
+        else if (same(key, "CH")) ok = toHexCode(nextWord(field), cm.code);
+        else if (same(key, "W0X")) ok = readInt(field, cm.w0x);
+        else if (same(key, "WY") || same(key, "W0Y")) ok = readInt(field, cm.wy);
+        else if (same(key, "W")) ok = readInt(field, cm.wx) && readInt(field, cm.wy);
+        else if (same(key, "W0")) ok = readInt(field, cm.w0x) && readInt(field, cm.wy);
+        else if (same(key, "W1X") || same(key, "W1Y")) ok = readInt(field, ignored);
+        else if (same(key, "W1") || same(key, "VV"))
+            ok = readInt(field, ignored) && readInt(field, ignored);
         if (!ok) return AfmParseError;
     }
     return AfmOk;
@@ -344,31 +529,32 @@ int Parser::charMetrics(string_view rest) {
     if (m_sawChars) return AfmParseError;
     m_sawChars = true;
     int rc = declaredCount(rest);
-    int entries = 0;
-    if (rc == AfmOk) rc = measure("EndCharMetrics", {}, entries);
+    SectionSize size;
+    if (rc == AfmOk) rc = measure("EndCharMetrics", size);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmMetrics) && entries > 0;
+    bool keep = wants(AfmMetrics) && size.lines > 0;
     if (wants(AfmWidths)) {
         m_info->cwi = static_cast<int*>(std::calloc(256, sizeof(int)));
         if (!m_info->cwi) return AfmNoMemory;
     }
+    StringPool pool;
     if (keep) {
-        m_info->cmi = static_cast<CharMetricInfo*>(std::calloc(entries, sizeof(CharMetricInfo)));
+        m_info->cmi = allocSection<CharMetricInfo>(static_cast<std::size_t>(size.lines), size.lineBytes, pool);
         if (!m_info->cmi) return AfmNoMemory;
     }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndCharMetrics"; ++m_pos) {
+    for (++m_pos;; ++m_pos) {
+        string_view key = firstWord(m_lines[m_pos]);
+        if (same(key, "EndCharMetrics")) break;
         // The fields of a character line may come in any order.
-        if (!isEntry(firstWord(m_lines[m_pos]), {})) continue;
+        if (!isCharKey(key)) continue;
         CharMetricInfo scratch{};
         CharMetricInfo& cm = keep ? m_info->cmi[m_info->numOfChars++] : scratch;
-        rc = charLine(m_lines[m_pos], cm);
+        cm = CharMetricInfo{};
+        rc = charLine(m_lines[m_pos], cm, keep ? &pool : nullptr);
         if (m_info->cwi && cm.code >= 0 && cm.code < 256) m_info->cwi[cm.code] = cm.wx;
-        if (!keep) {
-            std::free(scratch.name);
-            freeLigatures(scratch.ligs);
-        }
         if (rc != AfmOk) return rc;
     }
+    dropIfEmpty(m_info->cmi, m_info->numOfChars);
     return AfmOk;
 }
 
@@ -376,24 +562,46 @@ int Parser::trackKerning(string_view rest) {
     if (m_sawTracks) return AfmParseError;
     m_sawTracks = true;
     int rc = declaredCount(rest);
-    int entries = 0;
-    if (rc == AfmOk) rc = measure("EndTrackKern", {"TrackKern"}, entries);
+    SectionSize size;
+    if (rc == AfmOk) rc = measure("EndTrackKern", size);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmTracks) && entries > 0;
+    bool keep = wants(AfmTracks) && size.lines > 0;
     if (keep) {
-        m_info->tkd = static_cast<TrackKernData*>(std::calloc(entries, sizeof(TrackKernData)));
+        m_info->tkd = static_cast<TrackKernData*>(std::calloc(size.lines, sizeof(TrackKernData)));
         if (!m_info->tkd) return AfmNoMemory;
     }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndTrackKern"; ++m_pos) {
+    for (++m_pos;; ++m_pos) {
         string_view line = m_lines[m_pos];
-        if (nextWord(line) != "TrackKern") continue;
+        string_view key = nextWord(line);
+        if (same(key, "EndTrackKern")) break;
+        if (!same(key, "TrackKern")) continue;
         TrackKernData t{};
-        bool ok = toInt(nextWord(line), t.degree) && toFloat(nextWord(line), t.minPtSize) &&
+        bool ok = readInt(line, t.degree) && toFloat(nextWord(line), t.minPtSize) &&
                   toFloat(nextWord(line), t.minKernAmt) && toFloat(nextWord(line), t.maxPtSize) &&
                   toFloat(nextWord(line), t.maxKernAmt);
         if (!ok) return AfmParseError;
         if (keep) m_info->tkd[m_info->numOfTracks++] = t;
     }
+    dropIfEmpty(m_info->tkd, m_info->numOfTracks);
+    return AfmOk;
+}
+
+// A new block for the pairs read so far and those of the section measured:
+// the old ones are moved over with their names.
+int Parser::growPairs(const SectionSize& size, StringPool& pool) {
+    int have = m_info->numOfPairs;
+    if (size.lines > INT_MAX - have) return AfmParseError;
+    std::size_t bytes = size.lineBytes;
+    for (int i = 0; i < have; ++i)
+        bytes += std::strlen(m_info->pkd[i].name1) + std::strlen(m_info->pkd[i].name2) + 2;
+    PairKernData* grown = allocSection<PairKernData>(static_cast<std::size_t>(have) + size.lines, bytes, pool);
+    if (!grown) return AfmNoMemory;
+    for (int i = 0; i < have; ++i) {
+        const PairKernData& p = m_info->pkd[i];
+        grown[i] = PairKernData{pool.copy(p.name1), pool.copy(p.name2), p.xamt, p.yamt};
+    }
+    std::free(m_info->pkd);
+    m_info->pkd = grown;
     return AfmOk;
 }
 
@@ -401,82 +609,78 @@ int Parser::trackKerning(string_view rest) {
 // pairs are collected into one array.
 int Parser::kernPairs(string_view rest) {
     int rc = declaredCount(rest);
-    int entries = 0;
-    if (rc == AfmOk) rc = measure("EndKernPairs", {"KPX", "KP", "KPY"}, entries);
+    SectionSize size;
+    if (rc == AfmOk) rc = measure("EndKernPairs", size);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmPairs) && entries > 0;
-    if (keep) {
-        if (entries > INT_MAX - m_info->numOfPairs) return AfmParseError;
-        std::size_t total = static_cast<std::size_t>(m_info->numOfPairs) + entries;
-        auto* grown = static_cast<PairKernData*>(std::realloc(m_info->pkd, total * sizeof(PairKernData)));
-        if (!grown) return AfmNoMemory;
-        m_info->pkd = grown;
-    }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndKernPairs"; ++m_pos) {
+    bool keep = wants(AfmPairs) && size.lines > 0;
+    StringPool pool;
+    if (keep && (rc = growPairs(size, pool)) != AfmOk) return rc;
+    for (++m_pos;; ++m_pos) {
         string_view line = m_lines[m_pos];
         string_view key = nextWord(line);
-        if (key != "KPX" && key != "KP" && key != "KPY") continue;  // KPH: codes, no names
+        if (same(key, "EndKernPairs")) break;
+        bool kpx = same(key, "KPX");
+        if (!kpx && !same(key, "KP") && !same(key, "KPY")) continue;  // KPH: codes, no names
         string_view n1 = nextWord(line);
         string_view n2 = nextWord(line);
         int x = 0, y = 0;
         bool ok = !n1.empty() && !n2.empty();
-        if (key == "KPX") {
+        if (kpx) {
             // A y amount after the x amount is read too: the writer of this
             // library puts one there when it is not 0.
-            ok = ok && toInt(nextWord(line), x);
+            ok = ok && readInt(line, x);
             string_view extra = nextWord(line);
             if (!extra.empty()) ok = ok && toInt(extra, y);
         }
-        else if (key == "KPY") ok = ok && toInt(nextWord(line), y);
-        else ok = ok && toInt(nextWord(line), x) && toInt(nextWord(line), y);
+        else if (same(key, "KPY")) ok = ok && readInt(line, y);
+        else ok = ok && readInt(line, x) && readInt(line, y);
         if (!ok) return AfmParseError;
         if (!keep) continue;
         PairKernData& p = m_info->pkd[m_info->numOfPairs++];
-        p = PairKernData{copyString(n1), copyString(n2), x, y};
+        p = PairKernData{pool.copy(n1), pool.copy(n2), x, y};
         if (!p.name1 || !p.name2) return AfmNoMemory;
     }
+    dropIfEmpty(m_info->pkd, m_info->numOfPairs);
     return AfmOk;
 }
 
-int Parser::compositeLine(string_view line, CompCharData& cc) {
-    std::size_t semi = line.find(';');
-    string_view head = line.substr(0, semi);
-    line.remove_prefix(semi == string_view::npos ? line.size() : semi + 1);
+// One "CC name parts ; PCC part dx dy ; ..." line. With a pool, the name
+// and parts go into cc, the parts taken from pieces (room the section's
+// block holds); without one the line is only checked.
+int Parser::compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pieces, StringPool* pool) {
+    string_view head = nextField(line);
     nextWord(head);  // "CC"
     string_view name = nextWord(head);
     int parts = 0;
-    if (name.empty() || !toInt(nextWord(head), parts) || parts < 0) return AfmParseError;
+    if (name.empty() || !readInt(head, parts) || parts < 0) return AfmParseError;
     // Every part needs a ";"-terminated field of its own.
     std::size_t fields = 0;
     for (string_view left = line; !left.empty();) {
-        std::size_t end = left.find(';');
-        if (!trim(left.substr(0, end)).empty()) ++fields;
-        left.remove_prefix(end == string_view::npos ? left.size() : end + 1);
+        if (!trim(nextField(left)).empty()) ++fields;
     }
     if (static_cast<std::size_t>(parts) > fields) return AfmParseError;
-    cc.ccName = copyString(name);
-    if (!cc.ccName) return AfmNoMemory;
-    if (parts > 0) {
-        cc.pieces = static_cast<CompCharPiece*>(std::calloc(parts, sizeof(CompCharPiece)));
-        if (!cc.pieces) return AfmNoMemory;
+    if (pool) {
+        cc->ccName = pool->copy(name);
+        if (!cc->ccName) return AfmNoMemory;
+        if (parts > 0) cc->pieces = pieces;
     }
-    while (cc.numOfPieces < parts) {
-        semi = line.find(';');
-        string_view field = line.substr(0, semi);
-        line.remove_prefix(semi == string_view::npos ? line.size() : semi + 1);
+    for (int done = 0; done < parts;) {
+        string_view field = nextField(line);
         string_view key = nextWord(field);
         if (key.empty()) {
             if (line.empty()) return AfmParseError;
             continue;
         }
-        if (key != "PCC") return AfmParseError;
+        if (!same(key, "PCC")) return AfmParseError;
         string_view part = nextWord(field);
         int dx = 0, dy = 0;
-        if (part.empty() || !toInt(nextWord(field), dx) || !toInt(nextWord(field), dy))
+        if (part.empty() || !readInt(field, dx) || !readInt(field, dy))
             return AfmParseError;
-        CompCharPiece& piece = cc.pieces[cc.numOfPieces++];
-        piece = CompCharPiece{copyString(part), dx, dy};
-        if (!piece.pccName) return AfmNoMemory;
+        ++done;
+        if (!pool) continue;
+        *pieces = CompCharPiece{pool->copy(part), dx, dy};
+        ++cc->numOfPieces;
+        if (!(pieces++)->pccName) return AfmNoMemory;
     }
     return AfmOk;
 }
@@ -485,26 +689,35 @@ int Parser::composites(string_view rest) {
     if (m_sawComps) return AfmParseError;
     m_sawComps = true;
     int rc = declaredCount(rest);
-    int entries = 0;
-    if (rc == AfmOk) rc = measure("EndComposites", {"CC"}, entries);
+    SectionSize size;
+    if (rc == AfmOk) rc = measure("EndComposites", size, true);
     if (rc != AfmOk) return rc;
-    bool keep = wants(AfmComposites) && entries > 0;
+    bool keep = wants(AfmComposites) && size.lines > 0;
+    StringPool pool;
+    CompCharPiece* pieces = nullptr;
     if (keep) {
-        m_info->ccd = static_cast<CompCharData*>(std::calloc(entries, sizeof(CompCharData)));
+        // The entries, then the parts (a part for each ";" at most), then
+        // the names.
+        static_assert(sizeof(CompCharData) % alignof(CompCharPiece) == 0);
+        std::size_t entries = static_cast<std::size_t>(size.lines);
+        std::size_t partSlots = (size.semicolons * sizeof(CompCharPiece) + sizeof(CompCharData) - 1) /
+                                sizeof(CompCharData);
+        if (size.semicolons > SIZE_MAX / sizeof(CompCharPiece) / 2 || partSlots > SIZE_MAX / 2 - entries)
+            return AfmNoMemory;
+        m_info->ccd = allocSection<CompCharData>(entries + partSlots, size.lineBytes, pool);
         if (!m_info->ccd) return AfmNoMemory;
+        pieces = reinterpret_cast<CompCharPiece*>(m_info->ccd + entries);
     }
-    for (++m_pos; firstWord(m_lines[m_pos]) != "EndComposites"; ++m_pos) {
-        if (firstWord(m_lines[m_pos]) != "CC") continue;
-        CompCharData scratch{};
-        CompCharData& cc = keep ? m_info->ccd[m_info->numOfComps++] : scratch;
-        rc = compositeLine(m_lines[m_pos], cc);
-        if (!keep) {
-            std::free(scratch.ccName);
-            for (int j = 0; j < scratch.numOfPieces; ++j) std::free(scratch.pieces[j].pccName);
-            std::free(scratch.pieces);
-        }
+    for (++m_pos;; ++m_pos) {
+        string_view key = firstWord(m_lines[m_pos]);
+        if (same(key, "EndComposites")) break;
+        if (!same(key, "CC")) continue;
+        CompCharData* cc = keep ? &m_info->ccd[m_info->numOfComps++] : nullptr;
+        if (cc) *cc = CompCharData{};
+        rc = compositeLine(m_lines[m_pos], cc, pieces, keep ? &pool : nullptr);
         if (rc != AfmOk) return rc;
     }
+    dropIfEmpty(m_info->ccd, m_info->numOfComps);
     return AfmOk;
 }
 
@@ -516,47 +729,83 @@ int Parser::run() {
 
     m_info = static_cast<XpFontInfo*>(std::calloc(1, sizeof(XpFontInfo)));
     if (!m_info) return AfmNoMemory;
-    if (wants(AfmGlobals)) {
-        m_info->gfi = static_cast<GlobalFontInfo*>(std::calloc(1, sizeof(GlobalFontInfo)));
-        if (!m_info->gfi) return AfmNoMemory;
-        int rc = setString(m_info->gfi->afmVersion, first);
-        if (rc != AfmOk) return rc;
-    }
+    if (wants(AfmGlobals)) setString(0, first);
     for (++m_pos; m_pos < m_lines.size(); ++m_pos) {
         string_view rest = m_lines[m_pos];
         string_view key = nextWord(rest);
         int rc = AfmOk;
-        if (key.empty() || key == "Comment") continue;
-        if (key == "EndFontMetrics") return AfmOk;
-        if (key == "StartCharMetrics") rc = charMetrics(rest);
-        else if (key == "StartTrackKern") rc = trackKerning(rest);
-        else if (key == "StartKernPairs" || key == "StartKernPairs0" || key == "StartKernPairs1")
+        if (key.empty() || same(key, "Comment")) continue;
+        if (same(key, "EndFontMetrics")) return finishGlobals();
+        if (same(key, "StartCharMetrics")) rc = charMetrics(rest);
+        else if (same(key, "StartTrackKern")) rc = trackKerning(rest);
+        else if (same(key, "StartKernPairs") || same(key, "StartKernPairs0") || same(key, "StartKernPairs1"))
             rc = kernPairs(rest);
-        else if (key == "StartComposites") rc = composites(rest);
+        else if (same(key, "StartComposites")) rc = composites(rest);
         else rc = headerLine(key, rest);  // also StartKernData, EndKernData, directions
         if (rc != AfmOk) return rc;
     }
     return AfmEarlyEof;
 }
 
-// Reads the stream to its end and cuts the text into lines at LF, CR-LF or
-// CR; false on a read error or a NUL byte.
-bool readLines(std::FILE* stream, std::string& text, std::vector<string_view>& lines) {
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, stream)) > 0) text.append(buf, n);
-    if (std::ferror(stream)) return false;
-    // AFM files are text; a NUL byte would cut the names copied from them.
-    if (text.find('\0') != std::string::npos) return false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.emplace_back(text.data() + start, i - start);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
+// The whole stream in one buffer with ScanPadding bytes behind it: sized
+// from the file's status when the stream is a regular file, grown
+// otherwise.
+class Input {
+public:
+    bool read(std::FILE* stream) {
+        std::size_t capacity = 64 * 1024;
+        struct stat st {};
+        int fd = ::fileno(stream);
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<unsigned long long>(st.st_size) < SIZE_MAX / 2)
+            capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1: the end is seen without growing
+        m_data = std::make_unique_for_overwrite<char[]>(capacity + ScanPadding);
+        for (;;) {
+            if (m_size == capacity) {
+                if (capacity > SIZE_MAX / 4) throw std::bad_alloc();
+                auto grown = std::make_unique_for_overwrite<char[]>(capacity * 2 + ScanPadding);
+                std::memcpy(grown.get(), m_data.get(), m_size);
+                m_data = std::move(grown);
+                capacity *= 2;
+            }
+            std::size_t n = std::fread(m_data.get() + m_size, 1, capacity - m_size, stream);
+            if (n == 0) break;
+            m_size += n;
+        }
+        std::memset(m_data.get() + m_size, 0, ScanPadding);
+        return !std::ferror(stream);
     }
-    if (start < text.size()) lines.emplace_back(text.data() + start, text.size() - start);
-    return true;
+    string_view text() const { return string_view(m_data.get(), m_size); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+};
+
+// Cuts the text into lines at LF, CR-LF or CR.
+void splitLines(string_view text, std::vector<string_view>& lines) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    // About a line for every 24 bytes in AFM files; more make the vector grow.
+    lines.reserve(text.size() / 24 + 16);
+    if (!std::memchr(p, '\r', text.size())) {
+        while (p != end) {
+            const char* nl = p;
+            while (nl < end && *nl != '\n') nl += firstByteOf('\n', nl);
+            const char* stop = nl < end ? nl : end;
+            lines.emplace_back(p, static_cast<std::size_t>(stop - p));
+            p = nl < end ? nl + 1 : end;
+        }
+        return;
+    }
+    const char* start = p;
+    for (; p != end; ++p) {
+        if (*p != '\n' && *p != '\r') continue;
+        lines.emplace_back(start, static_cast<std::size_t>(p - start));
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        start = p + 1;
+    }
+    if (start != end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
@@ -564,9 +813,13 @@ bool readLines(std::FILE* stream, std::string& text, std::vector<string_view>& l
 int parseFile(std::FILE* stream, XpFontInfo** fontInfo, int flags) {
     if (!stream || !fontInfo || *fontInfo) return AfmBadArgument;
     try {
-        std::string text;
+        Input input;
+        if (!input.read(stream)) return AfmParseError;
+        string_view text = input.text();
+        // AFM files are text; a NUL byte would cut the names copied from them.
+        if (std::memchr(text.data(), '\0', text.size())) return AfmParseError;
         std::vector<string_view> lines;
-        if (!readLines(stream, text, lines)) return AfmParseError;
+        splitLines(text, lines);
         Parser parser(lines, flags);
         int rc = parser.run();
         if (rc == AfmOk) *fontInfo = parser.release();
