@@ -19,9 +19,9 @@ class FontManagerTest : public ::testing::Test {
 protected:
     TempDir config;
     TempDir fonts;
-    EnvGuard xppath{"XPPATH", config.path()};
+    ScopedEnv xppath{"XPPATH", config.path()};
     ScriptedUser user;
-    std::string fontsDir = fonts / "fonts.dir";
+    std::string fontsDir = fonts.file("fonts.dir");
 
     std::string loadAndWrite(XpdFontManager& m) {
         CapturedStderr err;
@@ -67,20 +67,20 @@ TEST_F(FontManagerTest, FontsDirIsReadUpToItsFirstEmptyLineAndWrittenWithTheTrue
 TEST_F(FontManagerTest, AddFontToFontsDirTakesTheEntryOfEitherExtensionOrAddsOneOnce) {
     writeFile(fontsDir, "2\ntimes.pfa -adobe-times-bold-r-normal--0-0-0-0-p-0-iso8859-1\n"
                         "other.pfb -misc-helv-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
-    writeFile(fonts / "times.pfb", pfaHeader("/Weight (Medium) def\n"));
-    writeFile(fonts / "helv.pfb", pfaHeader(""));
-    writeFile(fonts / "New-Font.pfa", pfaHeader("/Weight (Bold) def\n"));
+    writeFile(fonts.file("times.pfb"), pfaHeader("/Weight (Medium) def\n"));
+    writeFile(fonts.file("helv.pfb"), pfaHeader(""));
+    writeFile(fonts.file("New-Font.pfa"), pfaHeader("/Weight (Bold) def\n"));
     XpdFontManager m(nullptr);
     m.InitFontsDir(fonts.path());
-    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts / "times.pfb"))).str(),
+    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts.file("times.pfb")))).str(),
               "-adobe-times-bold-r-normal--0-0-0-0-p-0-iso8859-1");
     // helv's derived name is in another font's entry already.
-    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts / "helv.pfb"))).str(),
+    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts.file("helv.pfb")))).str(),
               "-misc-helv-medium-r-normal--0-0-0-0-p-0-iso8859-1");
-    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts / "New-Font.pfa"))).str(),
+    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts.file("New-Font.pfa")))).str(),
               "-misc-New Font-bold-r-normal--0-0-0-0-p-0-iso8859-1");
     // The second time it is found by its file name.
-    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts / "New-Font.pfa"))).str(),
+    EXPECT_EQ(m.AddFontToFontsDir(DirEntry(String(fonts.file("New-Font.pfa")))).str(),
               "-misc-New Font-bold-r-normal--0-0-0-0-p-0-iso8859-1");
     m.WriteFontsDir(fonts.path());
     EXPECT_EQ(readFile(fontsDir), "3\ntimes.pfa -adobe-times-bold-r-normal--0-0-0-0-p-0-iso8859-1\n"
@@ -91,7 +91,7 @@ TEST_F(FontManagerTest, AddFontToFontsDirTakesTheEntryOfEitherExtensionOrAddsOne
 TEST_F(FontManagerTest, UpdateFontsDirRewritesTheNamedFontsEntriesInTheirDirectories) {
     TempDir other;
     writeFile(fontsDir, "3\ntimes.pfbx X\ntimes.pfb -misc-times-medium-r-normal--0-0-0-0-p-0-iso8859-1\nkeep.pfb K\n");
-    writeFile(other / "fonts.dir", "1\ncour.pfa C\n");
+    writeFile(other.file("fonts.dir"), "1\ncour.pfa C\n");
     Type1FontFileList list;
     auto add = [&list](const std::string& file, const char* name, const std::string& dir) {
         auto* r = new Type1FontFile;
@@ -100,26 +100,25 @@ TEST_F(FontManagerTest, UpdateFontsDirRewritesTheNamedFontsEntriesInTheirDirecto
         if (!dir.empty()) r->fontDir = DirEntry(String(dir));
         list.push_back(r);
     };
-    add(config / "pssoftfonts/times.pfb", "-misc-times-bold-i-normal--%d-%d-%d-%d-p-0-iso8859-1", fonts.path());
-    add(config / "pssoftfonts/keep.pfb", "", fonts.path());  // no name: left alone
-    add(config / "pssoftfonts/cour.pfa", "-misc-courier-medium-r-normal--%d-%d-%d-%d-m-0-iso8859-1", other.path());
-    add(config / "pssoftfonts/absent.pfb", "-misc-absent-medium-r-normal--%d-%d-%d-%d-p-0-iso8859-1", other.path());
+    add(config.file("pssoftfonts/times.pfb"), "-misc-times-bold-i-normal--%d-%d-%d-%d-p-0-iso8859-1", fonts.path());
+    add(config.file("pssoftfonts/keep.pfb"), "", fonts.path());  // no name: left alone
+    add(config.file("pssoftfonts/cour.pfa"), "-misc-courier-medium-r-normal--%d-%d-%d-%d-m-0-iso8859-1", other.path());
+    add(config.file("pssoftfonts/absent.pfb"), "-misc-absent-medium-r-normal--%d-%d-%d-%d-p-0-iso8859-1", other.path());
     {
         XpdFontManager m(nullptr);
         m.UpdateFontsDir(list);
     }
     EXPECT_EQ(readFile(fontsDir),
               "3\ntimes.pfbx X\ntimes.pfb -misc-times-bold-i-normal--0-0-0-0-p-0-iso8859-1\nkeep.pfb K\n");
-    EXPECT_EQ(readFile(other / "fonts.dir"), "1\ncour.pfa -misc-courier-medium-r-normal--0-0-0-0-m-0-iso8859-1\n");
+    EXPECT_EQ(readFile(other.file("fonts.dir")), "1\ncour.pfa -misc-courier-medium-r-normal--0-0-0-0-m-0-iso8859-1\n");
     DeleteFontRecords(list);
 }
 
 TEST_F(FontManagerTest, WithoutAnXDisplayFontsOutsideAKnownDirectoryChangeNothing) {
-    EnvGuard display("DISPLAY", "");
-    ::unsetenv("DISPLAY");
+    ScopedEnv display("DISPLAY", std::nullopt);
     writeFile(fontsDir, "1\ntimes.pfb T\n");
     Type1FontFile* r = new Type1FontFile;
-    r->fontFile = DirEntry(String(fonts / "times.pfb"));
+    r->fontFile = DirEntry(String(fonts.file("times.pfb")));
     r->fontName = "-misc-times-bold-r-normal--%d-%d-%d-%d-p-0-iso8859-1";
     Type1FontFileList list{r, new Type1FontFile(*r)};
     CapturedStderr err;
@@ -153,7 +152,7 @@ TEST_F(FontManagerTest, CheckPSStdFontsComparesTheTrimmedTextBeforeTheFirstComma
         {"the key in another case", "Times, -x-\n", false},
     };
     for (const Case& c : cases) {
-        writeFile(config / "psstd.fonts", "# standard fonts\nhelv, -x-\n" + std::string(c.line));
+        writeFile(config.file("psstd.fonts"), "# standard fonts\nhelv, -x-\n" + std::string(c.line));
         XpdFontManager m(nullptr);
         EXPECT_EQ(m.CheckPSStdFonts("times"), c.found) << c.what;
         EXPECT_TRUE(m.CheckPSStdFonts("helv")) << c.what;
@@ -163,12 +162,12 @@ TEST_F(FontManagerTest, CheckPSStdFontsComparesTheTrimmedTextBeforeTheFirstComma
 TEST_F(FontManagerTest, AFontsDirThatCannotBeReplacedKeepsItsOldContentAndIsReported) {
     const std::string old = "1\nold.pfb -misc-old-medium-r-normal--0-0-0-0-p-0-iso8859-1\n";
     writeFile(fontsDir, old);
-    writeFile(fonts / "new.pfa", pfaHeader(""));
+    writeFile(fonts.file("new.pfa"), pfaHeader(""));
     user.acceptNextMessage();
     {
         XpdFontManager m(nullptr);
         m.InitFontsDir(fonts.path());
-        m.AddFontToFontsDir(DirEntry(String(fonts / "new.pfa")));
+        m.AddFontToFontsDir(DirEntry(String(fonts.file("new.pfa"))));
         FileSizeLimit full(old.size());  // the disk is full
         m.WriteFontsDir(fonts.path());
         EXPECT_TRUE(m.GetFontsDirLines().empty());
@@ -197,28 +196,28 @@ TEST_F(FontManagerTest, AFontsDirThatCannotBeReadIsNotWrittenOver) {
 TEST_F(FontManagerTest, MakePsResRunsInTheFontDirectoryAndItsAbsenceIsSilent) {
     // Debian has no makepsres: nothing is said.
     {
-        EnvGuard path("PATH", "/usr/bin:/bin");
+        ScopedEnv path("PATH", "/usr/bin:/bin");
         XpdFontManager m(nullptr);
         EXPECT_EQ(loadAndWrite(m), "");
         EXPECT_EQ(readFile(fontsDir), "0\n");
     }
     // Where there is one, it runs in the directory.
     TempDir bin;
-    writeFile(bin / "makepsres", "#!/bin/sh\npwd > \"$0.ran\"\necho \"$@\" >> \"$0.ran\"\n");
-    ::chmod((bin / "makepsres").c_str(), 0755);
-    EnvGuard path("PATH", bin.path() + ":/usr/bin:/bin");
+    writeFile(bin.file("makepsres"), "#!/bin/sh\npwd > \"$0.ran\"\necho \"$@\" >> \"$0.ran\"\n");
+    ::chmod((bin.file("makepsres")).c_str(), 0755);
+    ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
     XpdFontManager m(nullptr);
     loadAndWrite(m);
-    EXPECT_EQ(readFile(bin / "makepsres.ran"), fonts.path() + "\n.\n");
+    EXPECT_EQ(readFile(bin.file("makepsres.ran")), fonts.path() + "\n.\n");
 }
 
 TEST_F(FontManagerTest, SearchFontFindsTheFirstDirectoryHoldingTheFileName) {
     TempDir a, b;
-    writeFile(b / "times.pfb", "");
-    writeFile(fonts / "times.pfb", "");
+    writeFile(b.file("times.pfb"), "");
+    writeFile(fonts.file("times.pfb"), "");
     const StringList dirs{a.path(), b.path(), fonts.path()};
-    EXPECT_EQ(XpdFontManager::SearchFont(DirEntry(String(config / "pssoftfonts/times.pfb")), dirs).GetFull().str(),
-              b / "times.pfb");
+    EXPECT_EQ(XpdFontManager::SearchFont(DirEntry(String(config.file("pssoftfonts/times.pfb"))), dirs).GetFull().str(),
+              b.file("times.pfb"));
     EXPECT_FALSE(IsSetPath(XpdFontManager::SearchFont(DirEntry(String("/x/cour.pfa")), dirs)));
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "afm/AfmTestSupport.hpp"
+#include "support/ScopedGuards.hpp"
+#include "support/TempDir.hpp"
 
 #include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 
 namespace fontstest {
 
-using afmtest::EnvGuard;
 using afmtest::exists;
 using afmtest::readFile;
-using afmtest::TempDir;
 using afmtest::writeFile;
+using testfiles::ScopedEnv;
+using testfiles::TempDir;
 using afmtest::UrwDir;
 using afmtest::X11Type1Dir;
 
@@ -40,25 +43,10 @@ inline std::string copyUrwFont(const std::string& name, const std::string& dir) 
 
 // While it lives, no file this process writes may grow beyond limit bytes
 // (a full disk, as writers see it: EFBIG instead of SIGXFSZ).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = m_old;
-        r.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t limit) : lowered(RLIMIT_FSIZE, limit) {}
+    testfiles::ScopedSignal ignored{SIGXFSZ, SIG_IGN};
+    testfiles::ScopedLimit lowered;
 };
 
 }  // namespace fontstest

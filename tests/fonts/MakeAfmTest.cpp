@@ -44,10 +44,10 @@ TEST_F(MakeAfmTest, AFontWhoseFullNameHoldsBlanksGetsItsOwnMetrics) {
     // "Nimbus Sans Regular" as a Fontmap key would make Ghostscript load
     // Courier in its place.
     const std::string font = copyUrwFont("NimbusSans-Regular.pfb", dir.path());
-    writeFile(dir / "Fontmap", "/Other (other.pfb);\n");
+    writeFile(dir.file("Fontmap"), "/Other (other.pfb);\n");
     MakeAFMFromFont(DirEntry(String(font)));
 
-    const std::string afm = dir / "NimbusSans-Regular.afm";
+    const std::string afm = dir.file("NimbusSans-Regular.afm");
     ASSERT_TRUE(exists(afm));
     EXPECT_EQ(fontNameLine(readFile(afm)), "FontName NimbusSans-Regular");
     const std::map<std::string, int> made = widths(afm);
@@ -56,17 +56,17 @@ TEST_F(MakeAfmTest, AFontWhoseFullNameHoldsBlanksGetsItsOwnMetrics) {
     EXPECT_EQ(made, shipped);
     EXPECT_NE(made.at("W"), made.at("i"));  // not a fixed-pitch substitute
     // The font directory's own Fontmap is left alone, and nothing else is left there.
-    EXPECT_EQ(readFile(dir / "Fontmap"), "/Other (other.pfb);\n");
+    EXPECT_EQ(readFile(dir.file("Fontmap")), "/Other (other.pfb);\n");
     std::vector<std::string> names = afmtest::listDir(dir.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Fontmap", "NimbusSans-Regular.afm", "NimbusSans-Regular.pfb"}));
 }
 
 TEST_F(MakeAfmTest, AFileNameWithStringDelimitersIsEscapedForGhostscript) {
-    const std::string font = dir / "my (odd) \\ font.pfb";
+    const std::string font = dir.file("my (odd) \\ font.pfb");
     writeFile(font, readFile(std::string(X11Type1Dir) + "/NimbusRoman-Bold.pfb"));
     MakeAFMFromFont(DirEntry(String(font)));
-    EXPECT_EQ(fontNameLine(readFile(dir / "my (odd) \\ font.afm")), "FontName NimbusRoman-Bold");
+    EXPECT_EQ(fontNameLine(readFile(dir.file("my (odd) \\ font.afm"))), "FontName NimbusRoman-Bold");
 }
 
 TEST_F(MakeAfmTest, FailuresMakeNoAfmFileAndKeepAnOldOne) {
@@ -82,25 +82,25 @@ TEST_F(MakeAfmTest, FailuresMakeNoAfmFileAndKeepAnOldOne) {
         {"a /FontName that is no plain PostScript name",
          "%!PS-AdobeFont-1.0: X\n/FontName /a(b) def\ncurrentfile eexec\n", ""},
         {"no Ghostscript on the search path", readFile(std::string(X11Type1Dir) + "/NimbusSans-Bold.pfb"),
-         dir / "nothing-here"},
+         dir.file("nothing-here")},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<EnvGuard> path;
-        if (!c.path.empty()) path = std::make_unique<EnvGuard>("PATH", c.path);
-        writeFile(dir / "new.pfa", c.font);
-        writeFile(dir / "old.pfa", c.font);
-        writeFile(dir / "old.afm", "StartFontMetrics 2.0\nFontName Old\n");
-        MakeAFMFromFont(DirEntry(String(dir / "new.pfa")));
-        MakeAFMFromFont(DirEntry(String(dir / "old.pfa")));
-        EXPECT_FALSE(exists(dir / "new.afm")) << c.what;
-        EXPECT_EQ(readFile(dir / "old.afm"), "StartFontMetrics 2.0\nFontName Old\n") << c.what;
+        std::unique_ptr<ScopedEnv> path;
+        if (!c.path.empty()) path = std::make_unique<ScopedEnv>("PATH", c.path);
+        writeFile(dir.file("new.pfa"), c.font);
+        writeFile(dir.file("old.pfa"), c.font);
+        writeFile(dir.file("old.afm"), "StartFontMetrics 2.0\nFontName Old\n");
+        MakeAFMFromFont(DirEntry(String(dir.file("new.pfa"))));
+        MakeAFMFromFont(DirEntry(String(dir.file("old.pfa"))));
+        EXPECT_FALSE(exists(dir.file("new.afm"))) << c.what;
+        EXPECT_EQ(readFile(dir.file("old.afm")), "StartFontMetrics 2.0\nFontName Old\n") << c.what;
     }
 }
 
 TEST_F(MakeAfmTest, AFontThatMakesGhostscriptLoopIsEndedAtTheTimeLimit) {
-    writeFile(dir / "loop.pfa", "%!PS-AdobeFont-1.0: Loop\n/FontName /Loop def\n{ } loop\n");
-    MakeAFMFromFont(DirEntry(String(dir / "loop.pfa")), std::chrono::milliseconds(1500));
-    EXPECT_FALSE(exists(dir / "loop.afm"));
+    writeFile(dir.file("loop.pfa"), "%!PS-AdobeFont-1.0: Loop\n/FontName /Loop def\n{ } loop\n");
+    MakeAFMFromFont(DirEntry(String(dir.file("loop.pfa"))), std::chrono::milliseconds(1500));
+    EXPECT_FALSE(exists(dir.file("loop.afm")));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string walk(UnxScriptFile& f) {
 class UnxScriptFileTest : public ::testing::Test {
 protected:
     TempDir dir;
-    std::string path = dir / "psstd.fonts";
+    std::string path = dir.file("psstd.fonts");
 };
 
 TEST_F(UnxScriptFileTest, WalkingAndEditingFollowTheCursorRules) {

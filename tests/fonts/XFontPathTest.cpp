@@ -77,7 +77,7 @@ protected:
     PrivateX server;
     _XDisplay* display = nullptr;
     TempDir config;
-    EnvGuard xppath{"XPPATH", config.path()};
+    ScopedEnv xppath{"XPPATH", config.path()};
     ScriptedUser user;
 };
 
@@ -102,7 +102,7 @@ TEST_F(XFontPathTest, FontsAddedToADirectoryOnThePathBecomeVisible) {
     ASSERT_TRUE(listed(first));
 
     const std::string second = install(fonts, {"NimbusMonoPS-Regular.pfb"})[0];
-    touchLater(fonts / "fonts.dir");
+    touchLater(fonts.file("fonts.dir"));
     EXPECT_FALSE(listed(second));  // the server has not read the new index yet
     AddToXFontPath(String(fonts.path()), display);
     EXPECT_TRUE(listed(second));
@@ -111,7 +111,7 @@ TEST_F(XFontPathTest, FontsAddedToADirectoryOnThePathBecomeVisible) {
 
 TEST_F(XFontPathTest, DirectoriesWithoutIndexOrRefusedByTheServerStayOff) {
     TempDir bare, broken, good;
-    writeFile(broken / "fonts.dir", "not a count\n");
+    writeFile(broken.file("fonts.dir"), "not a count\n");
     install(good, {"NimbusSans-Bold.pfb"});
     const StringList before = GetXFontPath(display);
     AddToXFontPath(String(bare.path()), display);
@@ -131,36 +131,36 @@ TEST_F(XFontPathTest, UpdateFontsDirFindsTheDirectoriesOfUnplacedFontsOnTheServe
     install(onServer, {"NimbusSans-Bold.pfb"});
     install(offServer, {"NimbusRoman-Bold.pfb"});
     AddToXFontPath(String(onServer.path()), display);
-    const std::string offBefore = readFile(offServer / "fonts.dir");
+    const std::string offBefore = readFile(offServer.file("fonts.dir"));
 
     Type1FontFileList list;
     for (const char* file : {"NimbusSans-Bold.pfb", "NimbusRoman-Bold.pfb"}) {
         auto* r = new Type1FontFile;
-        r->fontFile = DirEntry(String(config / "pssoftfonts/" + file));
+        r->fontFile = DirEntry(String(config.file("pssoftfonts/") + file));
         r->fontName = "-urw-renamed-bold-r-normal--%d-%d-%d-%d-p-0-iso8859-1";
         list.push_back(r);
     }
     {
-        EnvGuard name("DISPLAY", server.Display());
+        ScopedEnv name("DISPLAY", server.Display());
         XpdFontManager m(nullptr);
         m.UpdateFontsDir(list);
     }
-    EXPECT_EQ(readFile(onServer / "fonts.dir"),
+    EXPECT_EQ(readFile(onServer.file("fonts.dir")),
               "1\nNimbusSans-Bold.pfb -urw-renamed-bold-r-normal--0-0-0-0-p-0-iso8859-1\n");
     EXPECT_EQ(list[0]->fontDir.GetFull().str(), onServer.path());
-    EXPECT_EQ(readFile(offServer / "fonts.dir"), offBefore);
+    EXPECT_EQ(readFile(offServer.file("fonts.dir")), offBefore);
     EXPECT_FALSE(IsSetPath(list[1]->fontDir));
     DeleteFontRecords(list);
 }
 
 TEST_F(XFontPathTest, TheRunsDisplayIsTheOneDisplayNames) {
     {
-        EnvGuard name("DISPLAY", server.Display());
+        ScopedEnv name("DISPLAY", server.Display());
         FontPathDisplay d;
         EXPECT_NE(d.Get(), nullptr);
         EXPECT_EQ(GetXFontPath(d.Get()), GetXFontPath(display));
     }
-    EnvGuard name("DISPLAY", ":999999");
+    ScopedEnv name("DISPLAY", ":999999");
     CapturedStderr err;
     FontPathDisplay d;
     EXPECT_EQ(d.Get(), nullptr);
@@ -173,8 +173,8 @@ TEST_F(XFontPathTest, TheRunsDisplayIsTheOneDisplayNames) {
 TEST_F(XFontPathTest, ThePresentersOwnDisplayServesWhenItShowsTheWindowsOnX) {
     TempDir fonts;
     install(fonts, {"NimbusSans-Bold.pfb"});
-    EnvGuard platform("QT_QPA_PLATFORM", "xcb");
-    EnvGuard name("DISPLAY", server.Display());
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv name("DISPLAY", server.Display());
     static int argc = 1;
     static char program[] = "test_fonts";
     static char* argv[] = {program, nullptr};

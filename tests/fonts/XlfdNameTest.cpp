@@ -59,7 +59,7 @@ TEST(XlfdName, HeadersNameFamilyWeightSlantAndWidth) {
     };
     TempDir dir;
     for (const NamingCase& c : cases) {
-        const std::string path = dir / c.fileName;
+        const std::string path = dir.file(c.fileName);
         writeFile(path, c.content);
         EXPECT_EQ(GetXLFDFromFontFile(path).str(), c.xlfd) << c.what;
         ::unlink(path.c_str());
@@ -68,10 +68,10 @@ TEST(XlfdName, HeadersNameFamilyWeightSlantAndWidth) {
 
 TEST(XlfdName, AFileThatCannotBeReadGivesTheTemplate) {
     TempDir dir;
-    EXPECT_EQ(GetXLFDFromFontFile(dir / "Gone-Font.pfb").str(),
+    EXPECT_EQ(GetXLFDFromFontFile(dir.file("Gone-Font.pfb")).str(),
               "-misc-Gone Font-medium-r-normal--0-0-0-0-p-0-iso8859-1");
-    ASSERT_EQ(::mkfifo((dir / "fifo.pfa").c_str(), 0600), 0);  // not waited on
-    EXPECT_EQ(GetXLFDFromFontFile(dir / "fifo.pfa").str(), "-misc-fifo-medium-r-normal--0-0-0-0-p-0-iso8859-1");
+    ASSERT_EQ(::mkfifo((dir.file("fifo.pfa")).c_str(), 0600), 0);  // not waited on
+    EXPECT_EQ(GetXLFDFromFontFile(dir.file("fifo.pfa")).str(), "-misc-fifo-medium-r-normal--0-0-0-0-p-0-iso8859-1");
 }
 
 TEST(XlfdName, RealFontsAreNamedFromTheirHeaders) {
