@@ -3,9 +3,13 @@
 // the full parse of every file, each beside libcups' ppdOpenFile on the same
 // files, and the plain cost of reading the files' bytes.
 //
-// The corpus is extracted once into the temporary directory and kept there
-// for later runs (several minutes for every file the driver programs offer),
-// or taken from the directory named by KESTREL_PPD_CORPUS. Items per second are files per second.
+// The corpus is the directory named by KESTREL_PPD_CORPUS, else the 5,717
+// files that make-ppd-corpus.sh of the shared benchmark tools puts in
+// /tmp/ppd-corpus when they are there, else one extracted into the temporary
+// directory and kept there for later runs (several minutes for every file
+// the driver programs offer). Items per second are files per second. The
+// goals (name scan against reading each file's first 4 KB, full parse
+// against libcups' own "full" program) are measured by ppd_ratios.sh.
 
 #include "platform/printer/PPDParser.hpp"
 
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +35,8 @@ const std::vector<std::string>& corpus() {
         using kestrel::test::PpdCorpus;
         if (const char* env = std::getenv("KESTREL_PPD_CORPUS"); env && *env)
             return PpdCorpus::filesIn(env);
+        if (struct stat st {}; ::stat("/tmp/ppd-corpus", &st) == 0 && S_ISDIR(st.st_mode))
+            return PpdCorpus::filesIn("/tmp/ppd-corpus");
         std::cerr << "reading or extracting the whole PPD corpus (the first run takes several minutes) ...\n";
         return PpdCorpus::cached(0);
     }();
@@ -137,10 +144,10 @@ void BM_ReadBytes(benchmark::State& state) {
     setCounters(state);
 }
 
-// Opening every file and reading its first 8 KiB, what the name scan reads
-// when the *NickName comes early.
-void BM_ReadFirst8K(benchmark::State& state) {
-    std::vector<char> buf(8192);
+// Opening every file and reading its first 4 KiB, what the name scan reads
+// when the *NickName comes early (in real files it ends before byte 3,600).
+void BM_ReadFirst4K(benchmark::State& state) {
+    std::vector<char> buf(4096);
     for (auto _ : state)
         for (const std::string& f : corpus()) {
             int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
@@ -161,6 +168,6 @@ BENCHMARK(BM_FullParse_libcups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrOnlyFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelfIncludingFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFirst8K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFirst4K)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

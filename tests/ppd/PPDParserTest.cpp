@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -564,3 +565,67 @@ TEST(PPDParserFile, DefaultsNameTheChoiceOfTheFirstDefaultLine) {
 }
 
 }  // namespace
+
+TEST(PPDParserFile, NamesOfEveryLengthAreFoundByKeyOptionDefaultAndConstraint) {
+    // Names are hashed and compared in words of eight and scanned in blocks
+    // of sixteen bytes: every length up to 40 around those borders, two
+    // options of each length that differ only in their last byte, runs of
+    // constraints over the same keys, and a last line that ends the file
+    // without a line end.
+    std::string text = "*PPD-Adobe: \"4.3\"\n";
+    std::vector<std::string> keys, opts;
+    for (int n = 1; n <= 40; ++n) {
+        keys.push_back("K" + std::string(static_cast<std::size_t>(n - 1), 'k'));
+        for (char last : {'A', 'B'})
+            opts.push_back(std::string(static_cast<std::size_t>(n - 1), 'o') + last);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        text += "*OpenUI *" + keys[i] + "/T" + std::to_string(i) + ": PickOne\n";
+        text += "*Default" + keys[i] + ": " + opts[2 * i + 1] + "\n";
+        for (std::size_t j = 0; j < opts.size(); ++j)
+            text += "*" + keys[i] + " " + opts[j] + "/" + opts[j] + ": \"" + std::to_string(i * 100 + j) + "\"\n";
+        text += "*CloseUI: *" + keys[i] + "\n";
+    }
+    // Each pair of keys twice: with the A options, then with the B ones.
+    std::vector<std::array<std::size_t, 4>> expected;  // key, option, key, option
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+        for (std::size_t b : {0, 1}) {
+            expected.push_back({i, 2 * i + b, i + 1, 2 * (i + 1) + b});
+            text += "*UIConstraints: *" + keys[i] + " " + opts[2 * i + b] + "\t*" + keys[i + 1] + " " +
+                    opts[2 * (i + 1) + b] + "\n";
+        }
+    expected.push_back({keys.size() - 1, opts.size() - 1, 0, opts.size() - 2});
+    text += "*UIConstraints: *" + keys.back() + " " + opts.back() + " *" + keys[0] + " " + opts[opts.size() - 2];
+    kestrel::test::PpdTempDir dir;
+    std::string path = dir.path() + "/lengths.ppd";
+    writeFile(path, text);
+    auto p = PPDParser::parseFile(String(path));
+    ASSERT_NE(p, nullptr);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        const PPDKey* key = p->getKey(String(keys[i]));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->getTranslation(), "T" + std::to_string(i));
+        ASSERT_EQ(key->getValueCount(), static_cast<int>(opts.size()));
+        for (std::size_t j = 0; j < opts.size(); ++j) {
+            const PPDValue* v = key->getValue(String(opts[j]));
+            ASSERT_NE(v, nullptr) << opts[j];
+            EXPECT_EQ(v, key->getValue(static_cast<int>(j)));
+            EXPECT_EQ(v->getCode(), std::to_string(i * 100 + j));
+            EXPECT_EQ(v->getTranslation(), opts[j]);
+        }
+        EXPECT_EQ(key->getValue(String(opts[i] + "x")), nullptr);
+        ASSERT_NE(key->getDefaultValue(), nullptr);
+        EXPECT_EQ(key->getDefaultValue()->getOption(), opts[2 * i + 1]);
+    }
+    EXPECT_EQ(p->getKey(String(keys.back() + "k")), nullptr);
+    const std::vector<PPDConstraint>& c = p->getConstraints();
+    ASSERT_EQ(c.size(), expected.size());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        SCOPED_TRACE("constraint " + std::to_string(i));
+        EXPECT_EQ(c[i].m_pKey1->getName(), keys[expected[i][0]]);
+        EXPECT_EQ(c[i].m_pOption1->getOption(), opts[expected[i][1]]);
+        EXPECT_EQ(c[i].m_pKey2->getName(), keys[expected[i][2]]);
+        EXPECT_EQ(c[i].m_pOption2->getOption(), opts[expected[i][3]]);
+    }
+}

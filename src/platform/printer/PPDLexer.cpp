@@ -1,43 +1,104 @@
 #include "platform/printer/PPDLexer.hpp"
 
-#include "platform/tools/String.hpp"
-
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ppd {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// The end of the line starting at pos: the first CR or LF, or the end of
-// buf. The search for LF is done in growing windows, so that a file with
-// CR-only line ends (old Mac files), which has no LF at all, is not searched
-// to its end for every line.
-std::size_t lineEnd(std::string_view buf, std::size_t pos) {
-    const char* base = buf.data();
-    std::size_t window = 256;
-    for (std::size_t from = pos; from < buf.size(); from += window, window *= 2) {
-        std::size_t n = std::min(window, buf.size() - from);
-        const void* lf = std::memchr(base + from, '\n', n);
-        std::size_t end = lf ? static_cast<const char*>(lf) - base : from + n;
-        const void* cr = std::memchr(base + from, '\r', end - from);
-        if (cr)
-            return static_cast<const char*>(cr) - base;
-        if (lf)
-            return end;
+// Where the scans of a statement's head stop: the keyword at a blank, the
+// colon or the line end; the option text at the colon or the line end, and
+// at its first slash (where the translation starts).
+enum : unsigned char { kEndsKeyword = 1, kEndsOption = 2, kSlash = 4 };
+constexpr auto kStops = [] {
+    std::array<unsigned char, 256> t{};
+    t[' '] = t['\t'] = kEndsKeyword;
+    t[':'] = t['\n'] = t['\r'] = kEndsKeyword | kEndsOption;
+    t['/'] = kSlash;
+    return t;
+}();
+unsigned char stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
+
+// The first byte at or after p of one of the classes in what, or e; sixteen
+// bytes at a time where the processor has SSE2.
+template <unsigned char what>
+const char* scanTo(const char* p, const char* e) {
+#ifdef __SSE2__
+    for (; e - p >= 16; p += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [&w](char c) { return _mm_cmpeq_epi8(w, _mm_set1_epi8(c)); };
+        __m128i hit = _mm_or_si128(_mm_or_si128(is(':'), is('\n')), is('\r'));
+        if constexpr ((what & kEndsKeyword) != 0)
+            hit = _mm_or_si128(hit, _mm_or_si128(is(' '), is('\t')));
+        if constexpr ((what & kSlash) != 0)
+            hit = _mm_or_si128(hit, is('/'));
+        if (int bits = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
     }
-    return buf.size();
+#endif
+    while (p < e && !(stops(*p) & what))
+        ++p;
+    return p;
 }
 
-std::size_t nextLine(std::string_view buf, std::size_t end) {
-    if (end < buf.size() && buf[end] == '\r')
-        ++end;
-    if (end < buf.size() && buf[end] == '\n')
-        ++end;
-    return end;
+// The first CR or LF at or after p, or e: sixteen bytes at a time where the
+// processor has SSE2, then eight. Lines between quoted values are mostly
+// comments and short statements, and a file with CR-only line ends (old
+// Mac files) costs what any other does.
+const char* lineEnd(const char* p, const char* e) {
+#ifdef __SSE2__
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    for (; e - p >= 16; p += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, lfs), _mm_cmpeq_epi8(w, crs)));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; e - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        std::uint64_t lf = w ^ (kOnes * '\n');
+        std::uint64_t cr = w ^ (kOnes * '\r');
+        // A byte of lf or cr is zero where w holds that byte.
+        if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh)
+            break;
+    }
+    while (p < e && !isLineEnd(*p))
+        ++p;
+    return p;
+}
+
+// The start of the line after the line end at p: CR, LF or CR LF.
+const char* nextLine(const char* p, const char* e) {
+    if (p < e && *p == '\r')
+        ++p;
+    if (p < e && *p == '\n')
+        ++p;
+    return p;
+}
+
+// TrimBlanks of [s, e). Written out: TrimBlanks searches a set per byte,
+// which on every statement of a file cost a tenth of the whole parse.
+std::string_view trimmed(const char* s, const char* e) {
+    while (s < e && isBlank(*s))
+        ++s;
+    while (e > s && isBlank(e[-1]))
+        --e;
+    return {s, static_cast<std::size_t>(e - s)};
 }
 
 int hexDigit(char c) {
@@ -113,31 +174,6 @@ bool convertIconv(std::string_view text, const char* from, std::string& out) {
     return true;
 }
 
-// Reads the head of the statement line [start, end): keyword, option and
-// translation into st. Answers the position of the value's first byte, or
-// npos when the line is no statement (a comment, "*End", no colon).
-std::size_t readHead(std::string_view buf, std::size_t start, std::size_t end, Statement& st) {
-    if (buf[start] != '*' || end - start < 2 || buf[start + 1] == '%')
-        return std::string_view::npos;
-    std::string_view line = buf.substr(start + 1, end - start - 1);
-    std::size_t k = 0;
-    while (k < line.size() && !isBlank(line[k]) && line[k] != ':')
-        ++k;
-    std::string_view keyword = line.substr(0, k);
-    std::size_t colon = line.find(':', k);
-    if (keyword.empty() || keyword == "End" || colon == std::string_view::npos)
-        return std::string_view::npos;
-    std::string_view optionText = TrimBlanks(line.substr(k, colon - k));
-    std::size_t slash = optionText.find('/');
-    st.keyword = keyword;
-    st.option = TrimBlanks(optionText.substr(0, slash));
-    st.translation = slash == std::string_view::npos ? std::string_view() : TrimBlanks(optionText.substr(slash + 1));
-    std::size_t v = start + 1 + colon + 1;
-    while (v < end && isBlank(buf[v]))
-        ++v;
-    return v;
-}
-
 }  // namespace
 
 bool hasControlByte(std::string_view text) {
@@ -150,44 +186,89 @@ bool hasControlByte(std::string_view text) {
 }
 
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof) {
-    while (pos < buf.size()) {
-        std::size_t start = pos;
-        std::size_t end = lineEnd(buf, start);
-        std::size_t v = readHead(buf, start, end, st);
-        if (end == buf.size() && !atEof) {
-            // The line may go on: tell what is known so far.
-            st.quoted = false;
-            if (v == std::string_view::npos)
-                st = Statement();
-            else if ((st.quoted = v < end && buf[v] == '"'))
-                st.value = buf.substr(v + 1);
-            else
-                st.value = buf.substr(v);
-            return LexResult::Incomplete;
-        }
-        if (v == std::string_view::npos) {
-            pos = nextLine(buf, end);
-            continue;
-        }
-        if (v < end && buf[v] == '"') {
-            st.quoted = true;
-            std::size_t close = buf.find('"', v + 1);
-            if (close == std::string_view::npos) {
-                st.value = buf.substr(v + 1);
-                if (!atEof)
-                    return LexResult::Incomplete;  // st holds the value so far
-                pos = buf.size();
+    // One pass over each line: the head byte by byte, a quoted value by one
+    // search for its closing quote, anything else up to its line end.
+    const char* const b = buf.data();
+    const char* const e = b + buf.size();
+    const char* p = b + pos;
+    while (p < e) {
+        const char* const start = p;
+        // The head: '*', the keyword (up to a blank or the colon), then the
+        // option text up to the colon, its first '/' starting the
+        // translation. A line that has no such head is skipped.
+        const char* end = nullptr;  // the line end, once it is known
+        const char* v = nullptr;    // the value's first byte, for a statement
+        if (*p == '*' && p + 1 < e && p[1] != '%') {
+            const char* k = ++p;
+            p = scanTo<kEndsKeyword>(p, e);
+            std::string_view keyword(k, static_cast<std::size_t>(p - k));
+            const char* optionStart = p;
+            const char* slash = nullptr;
+            p = scanTo<kEndsOption | kSlash>(p, e);
+            if (p < e && *p == '/') {
+                slash = p++;
+                p = scanTo<kEndsOption>(p, e);
+            }
+            if (p < e && *p == ':' && !keyword.empty() && keyword != "End") {
+                st.keyword = keyword;
+                st.option = trimmed(optionStart, slash ? slash : p);
+                st.translation = slash ? trimmed(slash + 1, p) : std::string_view();
+                v = p + 1;
+                while (v < e && isBlank(*v))
+                    ++v;
+                if (v < e && *v == '"') {
+                    // A quoted value may run over many lines; its line
+                    // end is needed only when nothing may follow the buffer.
+                    if (!atEof)
+                        end = lineEnd(v, e);
+                } else {
+                    end = lineEnd(v, e);
+                }
             } else {
-                st.value = buf.substr(v + 1, close - v - 1);
-                pos = nextLine(buf, lineEnd(buf, close));
+                end = lineEnd(p, e);
             }
         } else {
-            st.value = TrimBlanks(buf.substr(v, end - v));
-            st.quoted = false;
-            pos = nextLine(buf, end);
+            end = lineEnd(p, e);
         }
+        if (end == e && !atEof) {
+            // The line may go on: tell what is known so far.
+            pos = static_cast<std::size_t>(start - b);
+            st.quoted = false;
+            if (!v)
+                st = Statement();
+            else if ((st.quoted = v < e && *v == '"'))
+                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
+            else
+                st.value = std::string_view(v, static_cast<std::size_t>(e - v));
+            return LexResult::Incomplete;
+        }
+        if (!v) {
+            p = nextLine(end, e);
+            continue;
+        }
+        if (v < e && *v == '"') {
+            st.quoted = true;
+            const char* close = static_cast<const char*>(std::memchr(v + 1, '"', static_cast<std::size_t>(e - v - 1)));
+            if (!close) {
+                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
+                if (!atEof) {
+                    pos = static_cast<std::size_t>(start - b);
+                    return LexResult::Incomplete;  // st holds the value so far
+                }
+                p = e;
+            } else {
+                st.value = std::string_view(v + 1, static_cast<std::size_t>(close - v - 1));
+                p = nextLine(lineEnd(close, e), e);
+            }
+        } else {
+            st.value = trimmed(v, end);
+            st.quoted = false;
+            p = nextLine(end, e);
+        }
+        pos = static_cast<std::size_t>(p - b);
         return LexResult::Statement;
     }
+    pos = buf.size();
     return LexResult::End;
 }
 

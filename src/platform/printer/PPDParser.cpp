@@ -9,9 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <unistd.h>
+#include <unordered_map>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,7 +40,53 @@ int readNumbers(std::string_view text, double* out, int n) {
 
 int toPoints(double v) { return static_cast<int>(std::lround(v)); }
 
+// The first byte at or after p that is a blank or a control byte, or end.
+// Sixteen bytes at a time where the processor has SSE2, then eight: the
+// words of constraint lines are half the statements of many files.
+const char* wordEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes up to ' ', unsigned: min(w, ' ') == w.
+        if (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(w, space), w)))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        // High bit set in the lowest byte of w that is below 0x21 (bytes of
+        // 0x80 and above are words' own).
+        std::uint64_t low = (w - kOnes * 0x21) & ~w & kHigh;
+        if (low)
+            return p + (__builtin_ctzll(low) >> 3);
+    }
+    while (p < end && static_cast<unsigned char>(*p) > ' ')
+        ++p;
+    return p;
+}
+
+// Text that needs no decoding: no hex substring, no 8-bit byte.
+bool isPlain(std::string_view text) {
+    for (char c : text)
+        if (c == '<' || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// PPDValue
+
+const PPDValue::Strings& PPDValue::made() const {
+    if (!m_pMade)
+        m_pMade.reset(new Strings{String(m_vOption), String(m_vTranslation), String(m_vCode)});
+    return *m_pMade;
+}
 
 // ---------------------------------------------------------------------------
 // PPDKey
@@ -48,67 +97,15 @@ const PPDValue* PPDKey::getValue(int n) const {
     return &m_aValues[static_cast<std::size_t>(n)];
 }
 
-const PPDValue* PPDKey::getValue(const String& option) const { return findValue(option.view()); }
-
-const PPDValue* PPDKey::findValue(std::string_view option) const {
-    if (!m_aIndex.empty()) {
-        auto it = std::lower_bound(m_aIndex.begin(), m_aIndex.end(), option,
-                                   [](const IndexEntry& e, std::string_view o) { return e.first < o; });
-        return it != m_aIndex.end() && it->first == option ? &m_aValues[it->second] : nullptr;
-    }
-    for (const PPDValue& v : m_aValues)
-        if (v.m_aOption.view() == option)
-            return &v;
-    return nullptr;
+const PPDValue* PPDKey::getValue(const String& option) const {
+    return findValue(option.view(), ppd::hashName(option.view()));
 }
 
-void PPDKey::buildIndex() {
-    // A repeated option keyword keeps its first definition; repeated main
-    // keywords without options ("*cupsFilter") all stay.
-    constexpr std::size_t kLinear = 12;
-    if (m_aValues.size() <= 1)
-        return;
-    if (m_aValues.size() <= kLinear) {
-        for (std::size_t i = 1; i < m_aValues.size();) {
-            bool dup = false;
-            if (!m_aValues[i].m_aOption.IsEmpty())
-                for (std::size_t j = 0; j < i && !dup; ++j)
-                    dup = m_aValues[j].m_aOption == m_aValues[i].m_aOption;
-            if (dup)
-                m_aValues.erase(m_aValues.begin() + static_cast<std::ptrdiff_t>(i));
-            else
-                ++i;
-        }
-        return;
-    }
-    // Larger keys get a sorted index (option, position); equal options sort
-    // by position, so the first of them is the one kept.
-    auto build = [this] {
-        m_aIndex.clear();
-        m_aIndex.reserve(m_aValues.size());
-        for (std::size_t i = 0; i < m_aValues.size(); ++i)
-            m_aIndex.emplace_back(m_aValues[i].m_aOption.view(), static_cast<std::uint32_t>(i));
-        std::sort(m_aIndex.begin(), m_aIndex.end());
-    };
-    build();
-    std::vector<bool> drop(m_aValues.size(), false);
-    bool dropped = false;
-    for (std::size_t i = 1; i < m_aIndex.size(); ++i)
-        if (!m_aIndex[i].first.empty() && m_aIndex[i].first == m_aIndex[i - 1].first) {
-            drop[m_aIndex[i].second] = true;
-            dropped = true;
-        }
-    if (dropped) {
-        std::vector<PPDValue> kept;
-        kept.reserve(m_aValues.size());
-        for (std::size_t i = 0; i < m_aValues.size(); ++i)
-            if (!drop[i])
-                kept.push_back(std::move(m_aValues[i]));
-        m_aValues = std::move(kept);
-        // The views pointed into the old strings: index the kept ones.
-        build();
-    }
-    // From here on the values stay put, and so do the views into them.
+const PPDValue* PPDKey::findValue(std::string_view option, std::uint32_t hash) const {
+    if (!m_pParser)
+        return nullptr;
+    std::uint32_t at = m_pParser->m_aIndex.find(m_nScope, option, hash);
+    return at == ppd::NameIndex::kNone ? nullptr : &m_aValues[at];
 }
 
 // ---------------------------------------------------------------------------
@@ -133,13 +130,20 @@ private:
     static const HandlerEntry kHandlers[];
     static Handler handlerFor(std::string_view keyword);
 
-    // Views into m_aFiles, which keeps every file read until finish.
+    // Views into the parser's text.
+    struct RawValue {
+        PPDKey* key;
+        std::uint32_t scope;  // the key's scope when it was read
+        std::string_view option, translation, code;
+    };
     struct RawDefault {
         std::string_view key;
         std::string_view option;
     };
 
     void readFile(ppd::SourceFile& file, const std::string& path, int depth);
+    // A copy of text in the parser's arena.
+    std::string_view keep(std::string_view text);
 
     // Statement handlers, chosen by keyword through kHandlers.
     void onChoice(const ppd::Statement& st);
@@ -154,6 +158,7 @@ private:
     void onPrinterName(const ppd::Statement& st);
 
     // Finishing steps, in this order.
+    void placeValues();
     void fixTranslations();
     void resolveDefaults();
     void resolveConstraints();
@@ -163,7 +168,12 @@ private:
 
     PPDParser& m_rParser;
     ppd::SourceSet m_aSources;
-    std::deque<std::unique_ptr<char[]>> m_aFiles;
+    // The free part of the arena's last block.
+    char* m_pArena = nullptr;
+    std::size_t m_nArenaLeft = 0;
+    // Some value's translation has hex substrings or 8-bit bytes.
+    bool m_bFixValues = false;
+    std::vector<RawValue> m_aValues;
     std::vector<std::string_view> m_aConstraints;
     std::vector<RawDefault> m_aDefaults;
     std::string m_aEncoding;
@@ -174,8 +184,13 @@ private:
     PPDKey* m_pLastKey = nullptr;
     // The key whose *OpenUI block is open, or null.
     PPDKey* m_pOpenKey = nullptr;
-    // Constraint lines come in runs over the same keys.
-    const PPDKey* m_aConstraintKeys[2] = {nullptr, nullptr};
+    // The sides of the last constraint resolved.
+    struct Side {
+        const PPDKey* key = nullptr;
+        const PPDValue* option = nullptr;
+        std::string_view name;  // the key's name as this line has it
+    };
+    Side m_aLastSides[2];
 };
 
 // Keywords with a handler of their own, sorted; every other keyword is a
@@ -234,9 +249,16 @@ bool PPDReader::readFirst(const std::string& path, std::string& whyNot) {
 }
 
 void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int depth) {
-    std::unique_ptr<char[]>& buffer = m_aFiles.emplace_back();
+    std::unique_ptr<char[]>& buffer = m_rParser.m_aText.emplace_back();
     std::size_t size = file.readAll(buffer);
     std::string_view data(buffer.get(), size);
+    // About one key or value for every 256 bytes of a file: room for them
+    // from the start, instead of growing the index step by step.
+    if (depth == 0) {
+        m_rParser.m_aIndex.reserve(size / 256);
+        m_aValues.reserve(size / 256);
+        m_aConstraints.reserve(size / 256);
+    }
     const std::string* outerPath = m_pPath;
     int outerDepth = m_nDepth;
     m_pPath = &path;
@@ -247,9 +269,19 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     const bool nul = data.find('\0') != std::string_view::npos;
     std::size_t pos = 0;
     ppd::Statement st;
-    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement)
-        if (!nul || (st.keyword.find('\0') == std::string_view::npos && st.option.find('\0') == std::string_view::npos))
-            (this->*handlerFor(st.keyword))(st);
+    // Statements come in runs of one keyword: its handler is kept.
+    std::string_view lastKeyword;
+    Handler handler = nullptr;
+    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement) {
+        constexpr auto npos = std::string_view::npos;
+        if (nul && (st.keyword.find('\0') != npos || st.option.find('\0') != npos))
+            continue;
+        if (st.keyword != lastKeyword) {
+            lastKeyword = st.keyword;
+            handler = handlerFor(st.keyword);
+        }
+        (this->*handler)(st);
+    }
     m_pPath = outerPath;
     m_nDepth = outerDepth;
 }
@@ -257,17 +289,22 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
 void PPDReader::onChoice(const ppd::Statement& st) {
     // Values of one key mostly come in a row: try the last key first.
     PPDKey* key = m_pLastKey && m_pLastKey->m_aName.view() == st.keyword ? m_pLastKey
-                                                                          : m_rParser.getOrCreateKey(st.keyword);
+                                                                          : m_rParser.getOrCreateKey(st.keyword, ppd::hashInText(st.keyword));
     m_pLastKey = key;
     // An option's choices are the lines of its *OpenUI block.
     if (key->m_bUIKey && key != m_pOpenKey)
         return;
-    // Repeated option keywords are dropped in finish.
-    PPDValue& value = key->m_aValues.emplace_back();
-    value.m_aOption = String(st.option);
-    if (!st.translation.empty())
-        value.m_aTranslation = String(std::string(st.translation));
-    value.m_aCode = String(st.value);
+    // A repeated option keyword keeps its first definition; repeated main
+    // keywords without options ("*cupsFilter") all stay, the first of them
+    // being the one that the empty option finds.
+    if (m_rParser.m_aIndex.insert(key->m_nScope, st.option, ppd::hashInText(st.option), key->m_nRead) !=
+            ppd::NameIndex::kNone &&
+        !st.option.empty())
+        return;
+    ++key->m_nRead;
+    m_aValues.push_back({key, key->m_nScope, st.option, st.translation, st.value});
+    if (!m_bFixValues)
+        m_bFixValues = !isPlain(st.translation);
 }
 
 void PPDReader::onOpenUI(const ppd::Statement& st) {
@@ -276,10 +313,13 @@ void PPDReader::onOpenUI(const ppd::Statement& st) {
         name.remove_prefix(1);
     if (name.empty())
         return;
-    PPDKey* key = m_rParser.getOrCreateKey(name);
-    // Lines of its keyword before its block were no choices.
-    if (!key->m_bUIKey)
-        key->m_aValues.clear();
+    PPDKey* key = m_rParser.getOrCreateKey(name, ppd::hashInText(name));
+    // Lines of its keyword before its block were no choices: they go, and
+    // so do their entries in the index (the key's values get a new scope).
+    if (!key->m_bUIKey && key->m_nRead > 0) {
+        key->m_nRead = 0;
+        key->m_nScope = ++m_rParser.m_nScopes;
+    }
     key->m_bUIKey = true;
     m_pOpenKey = key;
     if (!st.translation.empty())
@@ -321,7 +361,7 @@ void PPDReader::onOrderDependency(const ppd::Statement& st) {
         name = name.substr(0, e);
     if (name.empty())
         return;
-    PPDKey* key = m_rParser.getOrCreateKey(name);
+    PPDKey* key = m_rParser.getOrCreateKey(name, ppd::hashInText(name));
     key->m_fOrder = order;
     key->m_aSection = String(std::string(section));
 }
@@ -344,6 +384,7 @@ void PPDReader::onPrinterName(const ppd::Statement& st) {
 }
 
 void PPDReader::finish() {
+    placeValues();
     fixTranslations();
     resolveDefaults();
     resolveConstraints();
@@ -353,39 +394,65 @@ void PPDReader::finish() {
         m_rParser.m_aWarnings.push_back(String(cut));
 }
 
+std::string_view PPDReader::keep(std::string_view text) {
+    constexpr std::size_t kBlock = 16384;
+    if (text.size() > m_nArenaLeft) {
+        std::size_t size = std::max(kBlock, text.size());
+        m_pArena = m_rParser.m_aText.emplace_back(new char[size]).get();
+        m_nArenaLeft = size;
+    }
+    char* at = m_pArena;
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    m_pArena += text.size();
+    m_nArenaLeft -= text.size();
+    return {at, text.size()};
+}
+
+void PPDReader::placeValues() {
+    // Each key's values in one allocation of the right size; the lines of
+    // a dropped scope are left out.
+    for (auto& key : m_rParser.m_aKeys)
+        key->m_aValues.reserve(key->m_nRead);
+    for (const RawValue& raw : m_aValues) {
+        if (raw.scope != raw.key->m_nScope)
+            continue;
+        PPDValue& value = raw.key->m_aValues.emplace_back();
+        value.m_vOption = raw.option;
+        value.m_vTranslation = raw.translation;
+        value.m_vCode = raw.code;
+    }
+    m_aValues = std::vector<RawValue>();
+}
+
 void PPDReader::fixTranslations() {
     // Hex substrings, then the file's encoding to UTF-8.
-    auto fix = [this](String& s) {
-        std::string_view v = s.view();
-        bool plain = std::none_of(v.begin(), v.end(),
-                                  [](char c) { return c == '<' || static_cast<unsigned char>(c) >= 0x80; });
-        if (!plain)
-            s = String(ppd::toUtf8(ppd::decodeHex(v), m_aEncoding));
-    };
     for (auto& key : m_rParser.m_aKeys) {
-        fix(key->m_aTranslation);
-        for (PPDValue& v : key->m_aValues)
-            fix(v.m_aTranslation);
-        key->buildIndex();
+        if (!isPlain(key->m_aTranslation.view()))
+            key->m_aTranslation = String(ppd::toUtf8(ppd::decodeHex(key->m_aTranslation.view()), m_aEncoding));
+        if (m_bFixValues)
+            for (PPDValue& v : key->m_aValues)
+                if (!isPlain(v.m_vTranslation))
+                    v.m_vTranslation = keep(ppd::toUtf8(ppd::decodeHex(v.m_vTranslation), m_aEncoding));
     }
 }
 
 void PPDReader::resolveDefaults() {
     for (const RawDefault& d : m_aDefaults) {
-        auto it = m_rParser.m_aKeyMap.find(d.key);
-        if (it == m_rParser.m_aKeyMap.end())
+        PPDKey* key = m_rParser.findKey(d.key, ppd::hashInText(d.key));
+        if (!key)
             continue;
-        PPDKey* key = it->second;
         // The first *Default line of a key counts.
         if (key->m_bDefaultSeen)
             continue;
         key->m_bDefaultSeen = true;
         key->m_aDefaultOption = String(d.option);
-        key->m_pDefault = key->findValue(d.option);
+        key->m_pDefault = key->findValue(d.option, ppd::hashInText(d.option));
     }
 }
 
 void PPDReader::resolveConstraints() {
+    m_rParser.m_aConstraints.reserve(m_aConstraints.size());
     for (std::string_view v : m_aConstraints) {
         PPDConstraint pc;
         if (resolveConstraint(v, pc))
@@ -398,33 +465,48 @@ bool PPDReader::resolveConstraint(std::string_view text, PPDConstraint& out) {
     // control byte) separate words.
     std::string_view words[4];
     int n = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
-            ++i;
-        std::size_t s = i;
-        while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ')
-            ++i;
-        if (s == i)
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto separates = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    for (;;) {
+        while (p < end && separates(*p))
+            ++p;
+        if (p == end)
             break;
+        const char* s = p;
+        p = wordEnd(p, end);
         if (n == 4)
             return false;
-        words[n++] = text.substr(s, i - s);
+        words[n++] = std::string_view(s, static_cast<std::size_t>(p - s));
     }
     int w = 0;
     for (int side = 0; side < 2; ++side) {
         if (w >= n || !words[w].starts_with('*'))
             return false;
         std::string_view name = words[w++].substr(1);
-        const PPDKey*& key = m_aConstraintKeys[side];
-        if (!key || key->m_aName.view() != name) {
-            auto it = m_rParser.m_aKeyMap.find(name);
-            key = it == m_rParser.m_aKeyMap.end() ? nullptr : it->second;
-        }
-        if (!key)
+        // Constraint lines come in runs over the same keys and options, and
+        // in pairs with the sides swapped: the last line's sides are tried
+        // before the index.
+        const PPDKey* key = nullptr;
+        for (const Side& r : m_aLastSides)
+            if (r.key && ppd::sameInText(r.name, name)) {
+                key = r.key;
+                break;
+            }
+        if (!key && !(key = m_rParser.findKey(name, ppd::hashInText(name))))
             return false;  // names a key the file lacks: can never apply
         const PPDValue* option = nullptr;
-        if (w < n && !words[w].starts_with('*') && !(option = key->findValue(words[w++])))
-            return false;  // names an option the key lacks: can never apply
+        if (w < n && !words[w].starts_with('*')) {
+            std::string_view word = words[w++];
+            for (const Side& r : m_aLastSides)
+                if (r.key == key && r.option && ppd::sameInText(r.option->m_vOption, word)) {
+                    option = r.option;
+                    break;
+                }
+            if (!option && !(option = key->findValue(word, ppd::hashInText(word))))
+                return false;  // names an option the key lacks: can never apply
+        }
+        m_aLastSides[side] = {key, option, name};
         (side == 0 ? out.m_pKey1 : out.m_pKey2) = key;
         (side == 0 ? out.m_pOption1 : out.m_pOption2) = option;
     }
@@ -445,17 +527,25 @@ void PPDReader::findPaperKeys() {
 
 PPDParser::~PPDParser() = default;
 
-PPDKey* PPDParser::getOrCreateKey(std::string_view name) {
-    auto it = m_aKeyMap.find(name);
-    if (it != m_aKeyMap.end())
-        return it->second;
+PPDKey* PPDParser::getOrCreateKey(std::string_view name, std::uint32_t hash) {
+    // The name is interned as the key's own, which the index views.
+    std::uint32_t at = m_aIndex.find(0, name, hash);
+    if (at != ppd::NameIndex::kNone)
+        return m_aKeys[at].get();
     auto key = std::make_unique<PPDKey>();
     key->m_aName = String(name);
     key->m_nIndex = static_cast<int>(m_aKeys.size());
+    key->m_pParser = this;
+    key->m_nScope = ++m_nScopes;
     PPDKey* raw = key.get();
     m_aKeys.push_back(std::move(key));
-    m_aKeyMap.emplace(raw->m_aName.view(), raw);
+    m_aIndex.insert(0, raw->m_aName.view(), hash, static_cast<std::uint32_t>(raw->m_nIndex));
     return raw;
+}
+
+PPDKey* PPDParser::findKey(std::string_view name, std::uint32_t hash) const {
+    std::uint32_t at = m_aIndex.find(0, name, hash);
+    return at == ppd::NameIndex::kNone ? nullptr : m_aKeys[at].get();
 }
 
 std::unique_ptr<PPDParser> PPDParser::parseFile(const String& path, String* whyNot) {
@@ -533,7 +623,9 @@ private:
 
 bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int depth) {
     ReadBuffer buf;
-    std::size_t pos = 0, chunk = 8192;
+    // The name comes early: in real files it ends before byte 3,600, so
+    // one page is read first.
+    std::size_t pos = 0, chunk = 4096;
     bool eof = false;
     for (;;) {
         if (!eof) {
@@ -605,10 +697,7 @@ const PPDParser* PPDParser::getParser(const String& name, String* whyNot) {
     return result;
 }
 
-const PPDKey* PPDParser::getKey(const String& name) const {
-    auto it = m_aKeyMap.find(name.view());
-    return it == m_aKeyMap.end() ? nullptr : it->second;
-}
+const PPDKey* PPDParser::getKey(const String& name) const { return findKey(name.view(), ppd::hashName(name.view())); }
 
 const PPDKey* PPDParser::getKey(int n) const {
     if (n < 0 || n >= static_cast<int>(m_aKeys.size()))
@@ -626,7 +715,7 @@ bool PPDParser::getPaperDimension(const String& paper, int& width, int& height) 
         return false;
     const PPDValue* v = m_pPaperDimension->getValue(paper);
     double d[2];
-    if (!v || readNumbers(v->getCode().view(), d, 2) != 2)
+    if (!v || readNumbers(v->m_vCode, d, 2) != 2)
         return false;
     width = toPoints(d[0]);
     height = toPoints(d[1]);
@@ -659,7 +748,7 @@ String PPDParser::matchPaper(int width, int height) const {
         int h = pass == 0 ? height : width;
         for (const PPDValue& v : m_pPaperDimension->m_aValues) {
             double d[2];
-            if (readNumbers(v.getCode().view(), d, 2) != 2)
+            if (readNumbers(v.m_vCode, d, 2) != 2)
                 continue;
             int dw = std::abs(toPoints(d[0]) - w);
             int dh = std::abs(toPoints(d[1]) - h);
@@ -680,7 +769,7 @@ bool PPDParser::getMargins(const String& paper, int& left, int& right, int& top,
     const PPDValue* dim = m_pPaperDimension->getValue(paper);
     const PPDValue* area = m_pImageableArea->getValue(paper);
     double d[2], a[4];
-    if (!dim || !area || readNumbers(dim->getCode().view(), d, 2) != 2 || readNumbers(area->getCode().view(), a, 4) != 4)
+    if (!dim || !area || readNumbers(dim->m_vCode, d, 2) != 2 || readNumbers(area->m_vCode, a, 4) != 4)
         return false;
     // ImageableArea is llx lly urx ury; an area that reaches past the paper
     // edge gives a margin of 0.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/printer/PPDIndex.hpp"
 #include "platform/tools/String.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Reader of PostScript Printer Description files (Adobe's PPD format,
@@ -16,6 +16,9 @@
 // than 64 MiB) gives none.
 //
 // Sizes are PostScript points (1/72 inch), rounded to whole points.
+//
+// A parser and its keys are used from one thread at a time: the getters of
+// a value make its strings on first use.
 
 class PPDParser;
 class PPDReader;
@@ -26,20 +29,29 @@ class PPDValue {
 public:
     // The option keyword; empty for a main keyword that has none
     // ("*NickName: ...").
-    const String& getOption() const { return m_aOption; }
+    const String& getOption() const { return made().option; }
     // The translation string in UTF-8, hex substrings decoded; may be empty.
-    const String& getTranslation() const { return m_aTranslation; }
+    const String& getTranslation() const { return made().translation; }
     // The value exactly as the file has it, without the surrounding quotes
     // (PostScript or JCL code, a string, a symbol reference).
-    const String& getCode() const { return m_aCode; }
+    const String& getCode() const { return made().code; }
 
 private:
     friend class PPDParser;
     friend class PPDReader;
     friend class PPDKey;
-    String m_aOption;
-    String m_aTranslation;
-    String m_aCode;
+    struct Strings {
+        String option, translation, code;
+    };
+    // The texts are views into the text the parser keeps (its files and its
+    // arena); the Strings the getters answer are made from them on the
+    // first call, so that a parse copies nothing that nobody asks for.
+    const Strings& made() const;
+
+    std::string_view m_vOption;
+    std::string_view m_vTranslation;
+    std::string_view m_vCode;
+    mutable std::unique_ptr<Strings> m_pMade;
 };
 
 // One main keyword of the file with its values. The values of a key that
@@ -81,18 +93,23 @@ public:
 private:
     friend class PPDParser;
     friend class PPDReader;
-    const PPDValue* findValue(std::string_view option) const;
-    // Drops repeated options and indexes keys with many values.
-    void buildIndex();
+    // With the option's hash (ppd::hashName, or ppd::hashInText for a view
+    // into the parser's files).
+    const PPDValue* findValue(std::string_view option, std::uint32_t hash) const;
 
     String m_aName;
     String m_aTranslation;
     String m_aDefaultOption;
     String m_aSection;
     std::vector<PPDValue> m_aValues;
-    // Sorted (option, position) pairs for keys with many values.
-    using IndexEntry = std::pair<std::string_view, std::uint32_t>;
-    std::vector<IndexEntry> m_aIndex;
+    // The parser whose index finds the values by option.
+    const PPDParser* m_pParser = nullptr;
+    // The values' scope in that index; a key whose values are dropped gets
+    // a new one.
+    std::uint32_t m_nScope = 0;
+    // The values of that scope read so far (they are put in place when the
+    // whole file is read).
+    std::uint32_t m_nRead = 0;
     const PPDValue* m_pDefault = nullptr;
     bool m_bDefaultSeen = false;
     double m_fOrder = 0.0;
@@ -175,13 +192,21 @@ public:
 private:
     PPDParser() = default;
     friend class PPDReader;
+    friend class PPDKey;
 
-    PPDKey* getOrCreateKey(std::string_view name);
+    // name in the parser's files; hash as ppd::hashName or ppd::hashInText.
+    PPDKey* getOrCreateKey(std::string_view name, std::uint32_t hash);
+    PPDKey* findKey(std::string_view name, std::uint32_t hash) const;
 
     String m_aFile;
     String m_aPrinterName;
+    // The files' bytes and the arena of decoded texts, which the keys and
+    // values view.
+    std::vector<std::unique_ptr<char[]>> m_aText;
     std::vector<std::unique_ptr<PPDKey>> m_aKeys;
-    std::unordered_map<std::string_view, PPDKey*> m_aKeyMap;
+    // Keys by name (scope 0) and values by (key scope, option).
+    ppd::NameIndex m_aIndex;
+    std::uint32_t m_nScopes = 0;
     std::vector<PPDConstraint> m_aConstraints;
     std::vector<String> m_aWarnings;
     const PPDKey* m_pPaperDimension = nullptr;

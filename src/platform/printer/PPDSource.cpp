@@ -1,5 +1,7 @@
 #include "platform/printer/PPDSource.hpp"
 
+#include "platform/printer/PPDIndex.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -34,7 +36,8 @@ std::size_t SourceFile::read(char* to, std::size_t n) {
 
 std::size_t SourceFile::readAll(std::unique_ptr<char[]>& out) {
     // Not a std::string: its resize would first fill every byte with zero.
-    out.reset(new char[m_nSize + 1]);
+    // The padding after the text lets names be hashed in words.
+    out.reset(new char[m_nSize + kTextPadding]);
     std::size_t got = 0;
     while (got < m_nSize) {
         std::size_t n = read(out.get() + got, m_nSize - got);
@@ -42,6 +45,7 @@ std::size_t SourceFile::readAll(std::unique_ptr<char[]>& out) {
             break;
         got += n;
     }
+    std::memset(out.get() + got, 0, m_nSize + kTextPadding - got);
     return got;
 }
 

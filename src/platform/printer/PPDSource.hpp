@@ -37,8 +37,9 @@ public:
     std::size_t size() const { return m_nSize; }
     // Reads up to n bytes into to; 0 at the end or on an error.
     std::size_t read(char* to, std::size_t n);
-    // Reads the whole file (size() bytes at most) into a new buffer, left
-    // uninitialised beyond what was read; answers the bytes read.
+    // Reads the whole file (size() bytes at most) into a new buffer, with
+    // zero bytes after what was read (kTextPadding at least); answers the
+    // bytes read.
     std::size_t readAll(std::unique_ptr<char[]>& out);
 
 private:
