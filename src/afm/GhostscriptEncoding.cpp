@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,38 +22,6 @@ const char* const EncodingProgram =
     "currentfont /Encoding get { = } forall } bind def /KestrelImportFont printencoding quit\n";
 
 const char* const FontNameLine = "FontName KestrelImportFont";
-
-// A private directory holding the Fontmap; removed with its file when done.
-class FontmapDir {
-public:
-    explicit FontmapDir(const String& fontPath) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrel-enc-XXXXXX";
-        if (!mkdtemp(templ.data())) return;
-        m_dir = templ;
-        m_map = m_dir + "/Fontmap";
-        std::FILE* f = std::fopen(m_map.c_str(), "wx");
-        if (!f) return;
-        String line = fontmapLine(fontPath);
-        bool ok = std::fwrite(line.GetBuffer(), 1, line.Len(), f) == line.Len();
-        ok = std::fclose(f) == 0 && ok;
-        m_ready = ok;
-    }
-    ~FontmapDir() {
-        if (!m_map.empty()) ::unlink(m_map.c_str());
-        if (!m_dir.empty()) ::rmdir(m_dir.c_str());
-    }
-    FontmapDir(const FontmapDir&) = delete;
-    FontmapDir& operator=(const FontmapDir&) = delete;
-
-    bool IsReady() const { return m_ready; }
-    const std::string& Path() const { return m_dir; }
-
-private:
-    std::string m_dir;
-    std::string m_map;
-    bool m_ready = false;
-};
 
 // Fills the table from Ghostscript's output, read in the pieces of a
 // 256-byte line buffer; true when the FontName line of KestrelImportFont
@@ -81,13 +50,32 @@ bool readListing(std::string_view out, char** table) {
 
 }  // namespace
 
-String fontmapLine(const String& fontPath) {
+String fontmapLine(const String& fontPath, const String& fontName) {
     std::string escaped;
     for (char c : fontPath.view()) {
         if (c == '\\' || c == '(' || c == ')') escaped += '\\';
         escaped += c;
     }
-    return String("/KestrelImportFont (" + escaped + ");\n");
+    return "/" + fontName + " (" + String(escaped) + ");\n";
+}
+
+FontmapDir::FontmapDir(const String& fontPath, const String& fontName) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrel-enc-XXXXXX";
+    if (!mkdtemp(templ.data())) return;
+    m_dir = templ;
+    std::FILE* f = std::fopen((m_dir + "/Fontmap").c_str(), "wx");
+    if (!f) return;
+    String line = fontmapLine(fontPath, fontName);
+    bool ok = std::fwrite(line.GetBuffer(), 1, line.Len(), f) == line.Len();
+    ok = std::fclose(f) == 0 && ok;
+    m_ready = ok;
+}
+
+FontmapDir::~FontmapDir() {
+    if (m_dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
 }
 
 char** encodingFromGhostscript(const DirEntry& fontFile) {
@@ -98,8 +86,9 @@ char** encodingFromGhostscript(const DirEntry& fontFile) {
                             .Input(ProcessInput::Buffer(EncodingProgram))
                             .Output(ProcessStream::Capture())
                             .Error(ProcessStream::Discard())
+                            .TimeLimit(GhostscriptTimeLimit)
                             .Run();
-    if (run.ending == ProcessResult::Ending::NotStarted) return nullptr;
+    if (run.ending != ProcessResult::Ending::Exited) return nullptr;
 
     char** table = createEncodingTable();
     if (!table) return nullptr;

@@ -1,6 +1,7 @@
 #include "support/PrivateCups.hpp"
 
 #include "platform/osl/Process.hpp"
+#include "support/ServerProcess.hpp"
 #include "support/TestDirs.hpp"
 
 #include <cerrno>
@@ -145,22 +146,7 @@ bool PrivateCups::WaitUntilAnswering(std::string& error) {
 
 void PrivateCups::Stop() {
     m_server.reset();  // the old CUPS_SERVER comes back
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        for (;;) {
-            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid || (r < 0 && errno != EINTR)) break;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_pid = -1;
-    }
+    EndServerProcess(m_pid);
     m_dir.reset();  // removes the directory
 }
 

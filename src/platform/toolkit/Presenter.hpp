@@ -4,6 +4,7 @@
 
 class Window;
 class Dialog;
+struct _XDisplay;  // Xlib's display connection
 class ModalDialog;
 class MessBox;
 
@@ -49,4 +50,8 @@ public:
     // A user event was posted, perhaps from another thread: the presenter
     // has Application::DispatchUserEvents run on the GUI thread soon.
     virtual void UserEventPosted() {}
+    // The X display connection the presenter shows its windows on, for
+    // requests to the X server itself (its font path); null when it does
+    // not run on X. The connection stays the presenter's.
+    virtual _XDisplay* GetXDisplay() { return nullptr; }
 };

@@ -270,10 +270,10 @@ bool ConfigFile::openProfile() {
     return fail("it keeps being replaced by another program", EAGAIN);
 }
 
-bool ConfigFile::Lock() {
+bool ConfigFile::Lock(bool useLockFile) {
     m_dir.Reset(::open(m_dirPath.GetBuffer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_dir) return fail("cannot open its directory", errno);
-    return lockFile() && openProfile();
+    return (!useLockFile || lockFile()) && openProfile();
 }
 
 ConfigFileContent ConfigFile::ReadLocked() {

@@ -76,7 +76,10 @@ public:
     ConfigFile& operator=(const ConfigFile&) = delete;
 
     // Takes the locks, waiting a few seconds for another saver at most.
-    bool Lock();
+    // Without useLockFile only the file itself is locked and no
+    // "<name>.lock" is made beside it (for files in directories that are
+    // not the program's own, such as font directories).
+    bool Lock(bool useLockFile = true);
     // The file's content now (under the lock).
     ConfigFileContent ReadLocked();
     // Writes data as the file's whole content (after ReadLocked, whose

@@ -26,6 +26,8 @@ FileStat::FileStat(const DirEntry& entry, bool followLinks) {
     m_mode = st.st_mode;
     m_uid = st.st_uid;
     m_gid = st.st_gid;
+    m_dev = static_cast<std::uint64_t>(st.st_dev);
+    m_ino = static_cast<std::uint64_t>(st.st_ino);
 }
 
 Dir::Dir(const DirEntry& dir) {

@@ -17,6 +17,8 @@ enum FileKind : std::uint32_t {
 // The status of one path, taken when constructed.
 class FileStat {
 public:
+    // No status: a path that does not exist.
+    FileStat() = default;
     explicit FileStat(const DirEntry& entry, bool followLinks = true);
 
     bool Exists() const { return m_kind != FSYS_KIND_NONE && m_kind != FSYS_KIND_WILD; }
@@ -27,6 +29,9 @@ public:
     std::uint32_t GetMode() const { return m_mode; }
     std::uint32_t GetOwner() const { return m_uid; }
     std::uint32_t GetGroup() const { return m_gid; }
+    // The file's device and inode number: two names of one file share both.
+    std::uint64_t GetDevice() const { return m_dev; }
+    std::uint64_t GetInode() const { return m_ino; }
 
 private:
     std::uint32_t m_kind = FSYS_KIND_NONE;
@@ -35,6 +40,8 @@ private:
     std::uint32_t m_mode = 0;
     std::uint32_t m_uid = 0;
     std::uint32_t m_gid = 0;
+    std::uint64_t m_dev = 0;
+    std::uint64_t m_ino = 0;
 };
 
 // The entries of one directory, read when constructed ("." and ".." left

@@ -28,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 
@@ -933,6 +934,14 @@ void QtPresenter::ProcessEvents() {
 void QtPresenter::UserEventPosted() {
     // Queued into the GUI thread's event loop, from whichever thread posted.
     QMetaObject::invokeMethod(&m_context, [] { Application::DispatchUserEvents(); }, Qt::QueuedConnection);
+}
+
+_XDisplay* QtPresenter::GetXDisplay() {
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        return x11->display();
+#endif
+    return nullptr;
 }
 
 void QtPresenter::SetWaitPointer(bool wait) {

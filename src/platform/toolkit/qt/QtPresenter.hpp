@@ -49,6 +49,8 @@ public:
     void WindowChanged(Window& window, WindowChange change) override;
     void WindowDestroyed(Window& window) override;
     void SetWaitPointer(bool wait) override;
+    // Qt's own Xlib connection when it runs on the X platform.
+    _XDisplay* GetXDisplay() override;
 
     // The peer of a model window, null when it has none (yet).
     QWidget* PeerOf(const Window& window) const;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "fonts/Type1FontFile.hpp"
+#include "fonts/UnxScriptFile.hpp"
+#include "fonts/XFontPath.hpp"
+#include "platform/tools/DirEntry.hpp"
+#include "platform/tools/String.hpp"
+
+#include <chrono>
+
+class Window;
+
+// How long makepsres may take in one font directory.
+inline constexpr std::chrono::milliseconds MakePsResTimeLimit{30000};
+
+// Keeps the bookkeeping of Type 1 fonts installed for printing and for the
+// X server. The manager is the editor of the standard-font list
+// $XPPATH/psstd.fonts (written back when the manager is destroyed) and
+// loads one font directory's fonts.dir at a time.
+//
+// fonts.dir: the first line is the number of entries; each further line is
+// an entry: the font's file name, one blank and its XLFD name.
+//
+// psstd.fonts: lines beginning with '#' are comments; every other line is
+// an entry "<key>, <name pattern>\n", the key being compared with the base
+// names of font files and the name pattern an XLFD name with "%d" in its
+// four size fields and "0" as its average width.
+class XpdFontManager : public UnxScriptFile {
+public:
+    // parent (not owned) is the parent of every dialog and box the manager
+    // opens. XPPATH must be set.
+    explicit XpdFontManager(Window* parent);
+    ~XpdFontManager() override;
+
+    // Loads directory's fonts.dir (a missing one as an empty index). A count
+    // line that does not match the entries read gives one warning line on
+    // standard error.
+    void InitFontsDir(const String& directory);
+    // Writes the loaded entries as directory's fonts.dir (through a new file
+    // renamed over the old one; a write that fails keeps the old file and
+    // shows warning 1064), runs makepsres there where it exists, and empties
+    // the loaded entries.
+    void WriteFontsDir(const String& directory);
+    // The first directory's file of font's file name that exists, or an
+    // unset path.
+    static DirEntry SearchFont(const DirEntry& font, const StringList& directories);
+    // Rewrites, in the fonts.dir of their directories, the entries of the
+    // listed fonts that have a name. A record without a directory gets the
+    // server's font path directory that holds its file name.
+    void UpdateFontsDir(const Type1FontFileList& list);
+    // The XLFD name of font: from its entry in the loaded index (its base
+    // name with ".pfa" or ".pfb"), else from its header, appending an entry
+    // for it when no entry holds that name yet.
+    String AddFontToFontsDir(const DirEntry& font);
+    // True when a psstd.fonts entry has exactly this key.
+    bool CheckPSStdFonts(const String& key);
+
+    // The font directories chosen in the font directory dialog.
+    StringList& GetFontPathList() { return fontPathList; }
+    Window* GetParentWindow() const { return parentWindow; }
+    // The loaded fonts.dir entries and the count its first line gave.
+    const StringList& GetFontsDirLines() const { return fontsDirLines; }
+    unsigned long GetFontsDirCount() const { return fontsDirCount; }
+    // The X display of the font path steps (null when there is none).
+    _XDisplay* GetDisplay() { return display.Get(); }
+
+private:
+    StringList fontPathList;
+    Window* parentWindow;  // not owned
+    StringList fontsDirLines;
+    unsigned long fontsDirCount = 0;
+    // False when the loaded directory's fonts.dir exists but could not be
+    // read: it is then not written over.
+    bool fontsDirReadable = true;
+    FontPathDisplay display;
+};
