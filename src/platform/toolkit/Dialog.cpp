@@ -62,21 +62,6 @@ void Dialog::Show(bool visible) {
 
 namespace {
 
-bool IsInputType(WindowType type) {
-    switch (type) {
-    case WindowType::Edit:
-    case WindowType::ListBox:
-    case WindowType::MultiListBox:
-    case WindowType::ComboBox:
-    case WindowType::NumericField:
-    case WindowType::NumericBox:
-    case WindowType::MetricField:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsMessBoxType(WindowType type) {
     return type == WindowType::MessBox || type == WindowType::ErrorBox || type == WindowType::WarningBox ||
            type == WindowType::InfoBox || type == WindowType::QueryBox;
@@ -113,7 +98,7 @@ std::vector<Window*> Dialog::GetControlsInTabOrder() const {
 
 Window* Dialog::GetFirstInputControl() const {
     for (Window* w : GetControlsInTabOrder())
-        if (IsInputType(w->GetType()) && w->IsEnabled() && w->IsReallyVisible()) return w;
+        if (IsInputWindowType(w->GetType()) && w->IsEnabled() && w->IsReallyVisible()) return w;
     return nullptr;
 }
 

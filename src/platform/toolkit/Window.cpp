@@ -8,6 +8,21 @@
 #include <algorithm>
 #include <cstdio>
 
+bool IsInputWindowType(WindowType type) {
+    switch (type) {
+    case WindowType::Edit:
+    case WindowType::ListBox:
+    case WindowType::MultiListBox:
+    case WindowType::ComboBox:
+    case WindowType::NumericField:
+    case WindowType::NumericBox:
+    case WindowType::MetricField:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const char* WindowTypeName(WindowType type) {
     switch (type) {
     case WindowType::Window: return "Window";

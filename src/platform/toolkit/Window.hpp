@@ -24,6 +24,10 @@ enum class WindowType {
     MessBox, ErrorBox, WarningBox, InfoBox, QueryBox
 };
 KESTREL_EXPORT const char* WindowTypeName(WindowType type);
+// Controls a person types into or chooses from (edits, lists, combo boxes,
+// numeric fields): where a dialog's focus goes first, and what a label
+// beside them names.
+KESTREL_EXPORT bool IsInputWindowType(WindowType type);
 
 // Kinds of StateChanged notifications.
 enum class StateChangedType : std::uint16_t {

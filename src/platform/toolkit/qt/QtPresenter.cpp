@@ -89,20 +89,7 @@ bool isDropDownList(const Window& window) {
     return (window.GetType() == WindowType::ListBox) && (window.GetStyle() & WB_DROPDOWN);
 }
 
-bool isInputControl(const Window& window) {
-    switch (window.GetType()) {
-    case WindowType::Edit:
-    case WindowType::ListBox:
-    case WindowType::MultiListBox:
-    case WindowType::ComboBox:
-    case WindowType::NumericField:
-    case WindowType::NumericBox:
-    case WindowType::MetricField:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isInputControl(const Window& window) { return IsInputWindowType(window.GetType()); }
 
 // The control a label names with its mnemonic: the input control right
 // after it among its siblings, else the one right before it.
