@@ -140,9 +140,12 @@ TEST_F(AdminDialogPresenterTest, TestPageEndIsReportedFromQtsLoop) {
             later([b] { click(messageButton(b, "OK")); });
             return true;
         })
-        .then("back in the dialog; close", [&] {
+        .then("back in the dialog, the printer gone; close", [&] {
+            // The box's window goes before its run has returned and the end
+            // of the job is handled: wait for the printer to be deleted (a
+            // printer that is never deleted ends in the steps' time-out).
             if (QApplication::activeModalWidget() != dialogPeer()) return false;
-            EXPECT_EQ(dlg->GetTestPagePrinter(), nullptr);
+            if (dlg->GetTestPagePrinter() != nullptr) return false;
             later([&] { click(peer<QPushButton>(1)); });
             return true;
         });
