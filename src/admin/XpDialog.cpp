@@ -6,6 +6,7 @@
 #include "common/MessageBoxes.hpp"
 #include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
+#include "fonts/XpdFontManager.hpp"
 #include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/Printer.hpp"
 #include "platform/printer/XpDefaults.hpp"
@@ -402,6 +403,12 @@ short XpDialog::RunPPDImport(const String& rConfigDirectory) {
     return aDialog.Execute();
 }
 
-void XpDialog::RunFontManager(bool) {
-    // The font manager is not part of this build yet.
+void XpDialog::RunFontManager(bool update) {
+    // The manager writes psstd.fonts when it is destroyed, at the end of
+    // this block.
+    XpdFontManager manager(this);
+    if (update)
+        manager.Update();
+    else
+        manager.Manage();
 }

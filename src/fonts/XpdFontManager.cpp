@@ -168,13 +168,18 @@ String XpdFontManager::AddFontToFontsDir(const DirEntry& font) {
     return name;
 }
 
+String XpdFontManager::PSStdKey(const String& line) {
+    const std::size_t comma = line.Search(',');
+    if (comma == String::NotFound) return String();  // no usable key
+    String lineKey = line.Copy(0, comma);
+    lineKey.EraseLeadingAndTrailingChars(' ');
+    return lineKey;
+}
+
 bool XpdFontManager::CheckPSStdFonts(const String& key) {
     for (String line = First(); !line.IsEmpty(); line = Next()) {
         const std::size_t comma = line.Search(',');
-        if (comma == String::NotFound) continue;  // no usable key
-        String lineKey = line.Copy(0, comma);
-        lineKey.EraseLeadingAndTrailingChars(' ');
-        if (lineKey == key) return true;
+        if (comma != String::NotFound && PSStdKey(line) == key) return true;
     }
     return false;
 }

@@ -54,6 +54,26 @@ public:
     String AddFontToFontsDir(const DirEntry& font);
     // True when a psstd.fonts entry has exactly this key.
     bool CheckPSStdFonts(const String& key);
+    // The key of a psstd.fonts entry line (its text before the first comma,
+    // blanks removed at both ends); empty for a line without a comma.
+    static String PSStdKey(const String& line);
+
+    // The administration dialog's font runs. Update: the user chooses font
+    // directories, whose fonts are installed (AddSystemFonts), then the
+    // installed fonts that have gone are cleaned up (RemoveDeadLinks).
+    // Manage: the clean-up, then the user reviews the X names of every
+    // installed font in the font name dialog.
+    void Update();
+    void Manage();
+    // Gives the Type 1 fonts (".pfb", ".pfa") of every directory of
+    // fontPathList a fonts.dir entry, links those with an AFM file (found or
+    // made) into XPPATH's pssoftfonts and fontmetrics/afm with a psstd.fonts
+    // entry, and puts the directories on the X server's font path.
+    void AddSystemFonts();
+    // Offers the installed fonts whose font or metric link is broken for
+    // removal, and removes the links and psstd.fonts entries of those the
+    // user leaves in the list.
+    void RemoveDeadLinks();
 
     // The font directories chosen in the font directory dialog.
     StringList& GetFontPathList() { return fontPathList; }
