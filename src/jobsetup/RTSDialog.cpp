@@ -39,7 +39,8 @@ RTSDialog::RTSDialog(const XQemPrinterSetup* setup, bool otherSettings)
     if (setup)
         m_pSetup.reset(XQemCopySetup(setup));
     if (m_pSetup) {
-        m_pParser = PPDParser::getParser(XQemGetDriverName(*m_pSetup));
+        m_aDriverName = XQemGetDriverName(*m_pSetup);
+        m_pParser = PPDParser::getParser(m_aDriverName);
         if (m_pParser) {
             m_aContext.setParser(m_pParser);
             if (m_pSetup->nDataLength)
@@ -158,7 +159,7 @@ XQemPrinterSetup* RTSDialog::copySetup() const {
 String RTSDialog::getXpDefaultsGroup() const {
     if (!m_pSetup || !m_pParser)
         return String();
-    return qem_PrinterExport::getSetupGroup(XQemGetDriverName(*m_pSetup),
+    return qem_PrinterExport::getSetupGroup(m_aDriverName,
                                             nameField(m_pSetup->aPortName, sizeof m_pSetup->aPortName));
 }
 

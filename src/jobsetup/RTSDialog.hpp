@@ -76,6 +76,7 @@ private:
     bool m_bOtherSettings;
     std::unique_ptr<XQemPrinterSetup, SetupDeleter> m_pSetup;  // owned copy, or none
     const PPDParser* m_pParser = nullptr;                      // shared, not owned; none without a PPD
+    String m_aDriverName;  // the setup's driver, a cut name resolved once (it may list the driver directory)
     PPDContext m_aContext;
     TabControl m_aTabControl;       // 2
     OKButton m_aOKButton;           // no resource
