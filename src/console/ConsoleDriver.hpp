@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/toolkit/Application.hpp"
+#include "platform/toolkit/MessBox.hpp"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+// How questions are answered on the command line.
+enum class AnswerPolicy {
+    Yes,   // --yes: every question answered Yes (a confirmation confirmed)
+    No,    // --no: every question answered No
+    Stop   // neither: the first question is printed, answered No and the
+           // command ends with ConsoleExit::Unanswered
+};
+
+// Answers the modal runs of a headless command: every message box is
+// printed with its text on standard error and answered by the policy (a box
+// with only OK is answered OK); a modal dialog is run by the handler
+// registered for its type, and a dialog with none is cancelled and counted
+// as unexpected. While it exists it is the application's modal driver (there
+// must be no presenter).
+class ConsoleDriver : public ModalDriver {
+public:
+    struct Message {
+        MessBox::Kind kind;
+        long textId;  // -1 when the text was not a resource
+        std::string text;
+        short answer;
+    };
+
+    ConsoleDriver(AnswerPolicy policy, std::FILE* err);
+    ~ConsoleDriver() override;
+    ConsoleDriver(const ConsoleDriver&) = delete;
+    ConsoleDriver& operator=(const ConsoleDriver&) = delete;
+
+    // Runs every modal run of a D with handle, which must end the run (an
+    // OK or Cancel click); it answers what Execute returns otherwise.
+    template <class D>
+    void OnDialog(std::function<void(D&)> handle) {
+        m_handlers[std::type_index(typeid(D))] = [handle](ModalDialog& d) { handle(static_cast<D&>(d)); };
+    }
+
+    short RunDialog(ModalDialog& dialog) override;
+    short RunMessBox(MessBox& box) override;
+
+    AnswerPolicy Policy() const { return m_policy; }
+    // A question was met under AnswerPolicy::Stop.
+    bool QuestionUnanswered() const { return m_unanswered; }
+    // A modal dialog came that had no handler.
+    bool UnexpectedDialog() const { return m_unexpected; }
+    // An error box was shown.
+    bool ErrorShown() const { return m_errorShown; }
+    const std::vector<Message>& Messages() const { return m_messages; }
+    // The answer the policy gives to a yes/no question; prints the question
+    // (text as shown) when it stops.
+    bool Answer(const std::string& question);
+
+private:
+    AnswerPolicy m_policy;
+    std::FILE* m_err;  // not owned
+    ModalDriver* m_previous;
+    bool m_unanswered = false;
+    bool m_unexpected = false;
+    bool m_errorShown = false;
+    std::vector<Message> m_messages;
+    std::unordered_map<std::type_index, std::function<void(ModalDialog&)>> m_handlers;
+};
