@@ -120,6 +120,10 @@ public:
     // change afterwards (also when there was nothing to write); false, with
     // a line on standard error, when the write failed.
     bool Flush();
+    // The bytes a write would put in the file now, when the file has not
+    // changed on disk since it was read: the lines held here with their
+    // line ends. For showing a change without making it.
+    std::string PendingContent() const { return serialize(); }
     // Forgets the changes not yet written (they stay in memory); the
     // destructor then writes nothing.
     void Discard() {
