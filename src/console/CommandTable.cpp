@@ -1,5 +1,7 @@
 #include "console/CommandTable.hpp"
 
+#include "console/CheckCommand.hpp"
+
 #include <cstring>
 
 bool CommandRun::MayWrite() const { return !dryRun && !driver.QuestionUnanswered(); }
@@ -12,6 +14,8 @@ int CommandRun::Fail(const std::string& text) const {
 const std::vector<Command>& ConsoleCommands() {
     // One line per subcommand; the usage shows them in this order.
     static const std::vector<Command> commands = {
+        {"check", "", "report every problem of the configuration (exit 0 clean, 1 warnings, 2 errors)",
+         CommandFlags::Json, 0, 0, {}, RunCheckCommand},
     };
     return commands;
 }
