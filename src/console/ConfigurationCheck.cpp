@@ -249,7 +249,7 @@ void Checker::checkSetupValues(const String& printer, const String& driver, cons
         }
     }
     // The stored values as the setup reads them; a pair of them that the
-    // constraints forbid is told once, at the later key.
+    // constraints forbid is told once, at the first of the two in the group.
     XQemPrinterSetup setup{};
     PPDContext context(&parser);
     profile->SetGroup(group);
