@@ -44,7 +44,7 @@ bool ConsoleDriver::Answer(const std::string& question) {
 }
 
 short ConsoleDriver::RunMessBox(MessBox& box) {
-    const std::string text = box.GetMessText().str();
+    const std::string text = m_filter ? m_filter(box.GetMessText().str()) : box.GetMessText().str();
     const std::vector<short> results = box.GetButtonResults();
     short answer = box.GetDefaultResult();
     const bool question = offers(results, RET_YES) || offers(results, RET_NO) ||
