@@ -59,7 +59,7 @@ short ConsoleDriver::RunMessBox(MessBox& box) {
         const bool yes = Answer(text);
         if (m_policy != AnswerPolicy::Stop)
             std::fprintf(m_err, "kestrel-admin: %s: %s\n  answered %s (%s)\n", kindWord(box.GetKind()), text.c_str(),
-                         yes ? "Yes" : "No", yes ? "--yes" : "--no");
+                         yes ? "Yes" : "No", m_ownAnswer ? "by the command" : yes ? "--yes" : "--no");
         if (yes)
             answer = offers(results, RET_YES) ? RET_YES : RET_OK;
         else

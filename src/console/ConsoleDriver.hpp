@@ -53,16 +53,22 @@ public:
     // asks itself on the user's behalf (a removal the command decided on).
     class ScopedPolicy {
     public:
-        ScopedPolicy(ConsoleDriver& driver, AnswerPolicy policy) : m_driver(driver), m_saved(driver.m_policy) {
+        ScopedPolicy(ConsoleDriver& driver, AnswerPolicy policy)
+            : m_driver(driver), m_saved(driver.m_policy), m_savedOwn(driver.m_ownAnswer) {
             driver.m_policy = policy;
+            driver.m_ownAnswer = true;
         }
-        ~ScopedPolicy() { m_driver.m_policy = m_saved; }
+        ~ScopedPolicy() {
+            m_driver.m_policy = m_saved;
+            m_driver.m_ownAnswer = m_savedOwn;
+        }
         ScopedPolicy(const ScopedPolicy&) = delete;
         ScopedPolicy& operator=(const ScopedPolicy&) = delete;
 
     private:
         ConsoleDriver& m_driver;
         AnswerPolicy m_saved;
+        bool m_savedOwn;
     };
     // Every message's text passes through filter before it is printed and
     // recorded (a dry run maps its private paths back to the real ones);
@@ -83,6 +89,7 @@ private:
     AnswerPolicy m_policy;
     std::FILE* m_err;  // not owned
     ModalDriver* m_previous;
+    bool m_ownAnswer = false;  // a ScopedPolicy answers for the command
     bool m_unanswered = false;
     bool m_unexpected = false;
     bool m_errorShown = false;

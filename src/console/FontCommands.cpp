@@ -149,7 +149,10 @@ int runFonts(CommandRun& run, FontRun what) {
         if (!copied) return run.Fail("the dry run cannot copy the directories: " + shadow->Error());
         configVar.emplace("XPPATH", copy.c_str());
         displayVar.emplace("DISPLAY", nullptr);
-        run.driver.SetTextFilter([&shadow](const std::string& text) { return shadow->ToReal(text); });
+        // What the run says is said of the copy: it is marked as the dry
+        // run's, with the real paths.
+        run.driver.SetTextFilter(
+            [&shadow](const std::string& text) { return "(dry run) " + shadow->ToReal(text); });
     }
     {
         XpdFontManager manager(nullptr);
@@ -167,6 +170,7 @@ int runFonts(CommandRun& run, FontRun what) {
         if (what == FontRun::Update)
             for (const std::string& dir : run.words)
                 std::fprintf(run.out, "would put %s on the X server's font path\n", dir.c_str());
+        std::fflush(run.out);
     }
     return run.driver.ErrorShown() ? ConsoleExit::Failed : ConsoleExit::Ok;
 }
