@@ -1,6 +1,7 @@
 #include "console/CommandTable.hpp"
 
 #include "console/CheckCommand.hpp"
+#include "console/FontCommands.hpp"
 
 #include <cstring>
 
@@ -13,7 +14,15 @@ int CommandRun::Fail(const std::string& text) const {
 
 const std::vector<Command>& ConsoleCommands() {
     // One line per subcommand; the usage shows them in this order.
+    using namespace CommandFlags;
     static const std::vector<Command> commands = {
+        {"fonts update", "DIR...", "install the Type 1 fonts of the directories for printing and the X server",
+         Writes | Asks, 1, -1, {}, RunFontsUpdate},
+        {"fonts manage", "", "clean up installed fonts that have gone and rewrite the installed fonts' X names",
+         Writes | Asks, 0, 0, {}, RunFontsManage},
+        {"afm normalize", "FILE...", "rewrite AFM files in canonical form", Writes, 1, -1, {}, RunAfmNormalize},
+        {"afm reencode", "AFM-FILE FONT-FILE", "renumber an AFM file's characters by its font's encoding", Writes, 2,
+         2, {}, RunAfmReencode},
         {"check", "", "report every problem of the configuration (exit 0 clean, 1 warnings, 2 errors)",
          CommandFlags::Json, 0, 0, {}, RunCheckCommand},
     };
