@@ -1,5 +1,8 @@
 #include "console/CommandTable.hpp"
 
+#include "console/SetupCommand.hpp"
+#include "console/TestPageCommand.hpp"
+
 #include <cstring>
 
 bool CommandRun::MayWrite() const { return !dryRun && !driver.QuestionUnanswered(); }
@@ -12,6 +15,10 @@ int CommandRun::Fail(const std::string& text) const {
 const std::vector<Command>& ConsoleCommands() {
     // One line per subcommand; the usage shows them in this order.
     static const std::vector<Command> commands = {
+        {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings",
+         CommandFlags::Writes | CommandFlags::Json, 1, -1, {}, RunSetupCommand, SetupCommandHelp},
+        {"test-page", "PRINTER", "print the test page, or render it into a PNG or PDF file",
+         CommandFlags::Asks, 1, 1, {{"--preview", true}}, RunTestPageCommand},
     };
     return commands;
 }
