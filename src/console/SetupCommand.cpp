@@ -2,6 +2,7 @@
 
 #include "common/MessageBoxes.hpp"
 #include "console/CommandTable.hpp"
+#include "console/DryRun.hpp"
 #include "console/Json.hpp"
 #include "jobsetup/ConstraintExplanation.hpp"
 #include "jobsetup/PPDTexts.hpp"
@@ -361,14 +362,6 @@ std::string printerNames() {
     return names.empty() ? std::string("none") : join(names);
 }
 
-// Ends a command that stored settings: the profile is written, or under
-// --dry-run (and after an unanswered question) its edits are dropped.
-int finishProfile(CommandRun& run, int status) {
-    if (status == ConsoleExit::Ok && run.MayWrite()) return XpDefaults::release() ? status : ConsoleExit::Failed;
-    XpDefaults::getXpDefaults()->Discard();
-    return status;
-}
-
 }  // namespace
 
 int RunSetupCommand(CommandRun& run) {
@@ -408,6 +401,6 @@ int RunSetupCommand(CommandRun& run) {
     });
     configurePrinter(String(printer));
     if (refused || run.driver.ErrorShown() || run.driver.UnexpectedDialog())
-        return finishProfile(run, ConsoleExit::Failed);
-    return finishProfile(run, ConsoleExit::Ok);
+        return FinishProfileCommand(run, ConsoleExit::Failed);
+    return FinishProfileCommand(run, ConsoleExit::Ok);
 }

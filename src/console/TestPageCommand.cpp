@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -50,7 +51,7 @@ std::string PreviewDevice(const std::string& file) {
 }
 
 ProcessResult RenderPreview(const std::string& document, const std::string& file,
-                            std::chrono::milliseconds limit) {
+                            std::chrono::milliseconds limit, mode_t mode) {
     ProcessResult failed;
     const DirEntry target{String(file)};
     const DirEntry dir = target.GetPath();
@@ -61,7 +62,15 @@ ProcessResult RenderPreview(const std::string& document, const std::string& file
         failed.startError = error;
         return failed;
     }
+    // The temporary file is private until it is complete.
+    const bool modeSet = ::fchmod(fd.Get(), mode) == 0;
     fd.Reset();
+    if (!modeSet) {
+        failed.startStep = "set the permissions of " + temporary.GetFull().str();
+        failed.startError = errno;
+        temporary.Kill();
+        return failed;
+    }
     std::vector<std::string> argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=" + PreviewDevice(file)};
     if (PreviewDevice(file) == "png16m") argv.push_back("-r" + std::to_string(PreviewResolution));
     argv.push_back("-sOutputFile=" + temporary.GetFull().str());
@@ -97,10 +106,15 @@ int RunTestPageCommand(CommandRun& run) {
 
     JobEnd end;
     Printer::HandOver handOver;
-    if (preview)
-        handOver = [file](const std::string& document) {
-            return RenderPreview(document, file, Printer::DefaultTimeLimit);
+    if (preview) {
+        // Read here, before the job's thread starts: umask can only be
+        // read by setting it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        handOver = [file, mode = static_cast<mode_t>(0666 & ~mask)](const std::string& document) {
+            return RenderPreview(document, file, Printer::DefaultTimeLimit, mode);
         };
+    }
     std::unique_ptr<Printer> job = testpage::StartJob(nullptr, printer, end.Handler(), handOver);
     if (!job) return ConsoleExit::Failed;  // the reason was shown, or the question not answered
     end.Wait();

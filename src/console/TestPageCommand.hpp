@@ -3,6 +3,7 @@
 #include "platform/osl/Process.hpp"
 
 #include <chrono>
+#include <sys/types.h>
 #include <string>
 
 struct CommandRun;
@@ -23,9 +24,10 @@ std::string PreviewDevice(const std::string& file);
 // file only when it succeeded, so that a failure leaves no partial file
 // (and an old file as it was). Answers Ghostscript's run; a run that
 // succeeded but whose result could not be put in place is answered as not
-// started, with the reason in startStep and startError.
+// started, with the reason in startStep and startError. The file gets the
+// permissions mode (a new file's, by the caller's umask).
 ProcessResult RenderPreview(const std::string& document, const std::string& file,
-                            std::chrono::milliseconds limit);
+                            std::chrono::milliseconds limit, mode_t mode);
 
 // Dots per inch of a PNG preview.
 inline constexpr int PreviewResolution = 100;
