@@ -5,11 +5,13 @@
 
 #include "console/PrinterCommandFixture.hpp"
 
+#include "admin/TestPageJob.hpp"
 #include "common/XpResId.hpp"
 #include "console/TestPageCommand.hpp"
 #include "support/PrivateCups.hpp"
 #include "support/RenderedPage.hpp"
 #include "support/ScopedGuards.hpp"
+#include "platform/toolkit/Application.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,29 @@ TEST_F(TestPageCommandTest, PngPreviewShowsThePageAndPrintsNothing) {
         EXPECT_TRUE(near(at(19000, bar.y + 250), bar.right)) << bar.y << std::hex << " " << at(19000, bar.y + 250);
         EXPECT_EQ(at(10000, bar.y - 150), 0xFFFFFFu) << "above the bar at " << bar.y;
     }
+}
+
+// The hand-over of a preview gets the bytes the print command gets, and
+// the command does not run.
+TEST_F(TestPageCommandTest, ThePreviewGetsTheVeryDocumentThePrintCommandGets) {
+    ASSERT_EQ(invoke("test-page", {"Laser"}, {}, false, false, AnswerPolicy::Yes).status, ConsoleExit::Ok);
+    const std::string printedDocument = testfiles::readFile(marker());
+    std::filesystem::remove(marker());
+    std::string handedOver;
+    std::unique_ptr<Printer> job = testpage::StartJob(nullptr, String("Laser"), Link(), [&](const std::string& document) {
+        handedOver = document;
+        ProcessResult done;
+        done.ending = ProcessResult::Ending::Exited;
+        done.exitCode = 0;
+        return done;
+    });
+    ASSERT_NE(job, nullptr);
+    for (int i = 0; i < 1000 && !job->IsJobEnded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(job->IsJobEnded());
+    Application::DispatchUserEvents();
+    EXPECT_FALSE(printed());
+    EXPECT_GT(printedDocument.size(), 10000u);
+    EXPECT_EQ(handedOver, printedDocument);
 }
 
 TEST_F(TestPageCommandTest, PdfPreviewIsADocumentGhostscriptReadsBack) {
