@@ -1,18 +1,16 @@
 #include "admin/XpDialog.hpp"
 
 #include "admin/PPDImportDialog.hpp"
+#include "admin/ProfileProblems.hpp"
 #include "admin/TestPageJob.hpp"
 #include "common/AreYouSure.hpp"
 #include "common/MessageBoxes.hpp"
-#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "fonts/XpdFontManager.hpp"
-#include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/Printer.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "queues/AdvancedDialog.hpp"
-#include "queues/PortDialog.hpp"
 #include "platform/toolkit/FixedText.hpp"
 #include "registry/DefaultsFetch.hpp"
 #include "registry/InstallationCheck.hpp"
@@ -25,16 +23,10 @@ namespace {
 
 // Texts of the dialog itself.
 constexpr std::uint32_t TEXT_SEPARATOR = 15;       // between a printer's name and its port
-constexpr std::uint32_t TEXT_NOT_WRITABLE = 1009;  // after the profile's path
 constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the private copy is used
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
-constexpr int TEXT_REMOVE_PRINTER = 1059;
 
-// The installation check's error: a box of its own, not tied to a window.
-void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
-    ShowErrorBox(nullptr, MessageText(textId, args), titleId);
-}
 
 String ConfigDirectory() {
     const char* pPath = std::getenv("XPPATH");
@@ -47,6 +39,7 @@ XpDialog* XpDialog::Create(Window* pParent, bool bAdvanced) { return new XpDialo
 
 XpDialog::XpDialog(Window* pParent, bool bAdvanced)
     : ModalDialog(pParent, XpResId(1000)),
+      DialogRegistryOwner(this),
       m_aSeparator(XpResString(TEXT_SEPARATOR)),
       m_aPrinterList(this, XpResId(5)),
       m_aDefPrinterBtn(this, XpResId(2)),
@@ -123,32 +116,8 @@ void XpDialog::Init() {
     // The label names the file in use already while the error is shown.
     const String aProfile = XpDefaults::getProfileName();
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
-    const bool bWriteable = XpDefaults::s_bWriteable;
-    // A first run on a configuration directory without a printer-defaults
-    // file: the dialog would open empty, so it says what is missing first.
-    if (bWriteable && !XpDefaults::s_bPrivate &&
-        checkInstallation(ConfigDirectory()) == InstallationProblem::NoProfile) {
-        ShowInstallationError(installationProblemText(InstallationProblem::NoProfile), RegistryText::TitleInstallation,
-                              {ConfigDirectory()});
-    }
-    if (!bWriteable) {
-        // The installation's file under an XPPATH that names no directory:
-        // XPPATH is what to mend, not the file made from it.
-        const InstallationProblem eProblem = checkInstallation(ConfigDirectory());
-        if (!XpDefaults::s_bPrivate && (eProblem == InstallationProblem::NoSuchDirectory ||
-                                        eProblem == InstallationProblem::NotADirectory)) {
-            ShowInstallationError(installationProblemText(eProblem), RegistryText::TitleInstallation,
-                                  {ConfigDirectory()});
-        } else {
-            // A file that is there but no profile (binary, a FIFO, too large)
-            // says why.
-            String aText = aProfile + XpResString(TEXT_NOT_WRITABLE);
-            if (const String& aWhy = XpDefaults::getXpDefaults()->GetError(); !aWhy.IsEmpty())
-                aText += "\n\n(" + aWhy + ")";
-            ShowErrorBox(nullptr, MessageText::Composed(aText, TEXT_NOT_WRITABLE), MessageTitle::Profile);
-        }
-        m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
-    }
+    const bool bWriteable = ShowProfileProblems();
+    if (!bWriteable) m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
 
     m_aDriverList.Enable(bWriteable);
     m_aDefPrinterBtn.Enable(bWriteable);
@@ -228,7 +197,7 @@ IMPL_LINK(XpDialog, ClickBtnHdl, PushButton*, pButton) {
     } else if (pButton == &m_aAddBtn) {
         AddDevice();
     } else if (pButton == &m_aRemPrinterBtn) {
-        if (AreYouSure(this, TEXT_REMOVE_PRINTER))
+        if (Confirm(RegistryText::RemovePrinter))
             RemDevice();
     } else if (pButton == &m_aConnectBtn) {
         ConnectDevice();
@@ -308,33 +277,6 @@ void XpDialog::InstallNewPPD() {
         Application::LeaveWait();
     }
 }
-
-// ---------------------------------------------------------------------
-// The registry's owner
-
-bool XpDialog::Ask(int nTextId, const std::vector<String>& rArgs) {
-    return AskConfirmation(this, MessageText(nTextId, rArgs));
-}
-
-bool XpDialog::Confirm(int nTextId) { return AreYouSure(this, nTextId); }
-
-void XpDialog::ShowError(int nTextId, int nTitleId, const std::vector<String>& rArgs, bool bNoParent) {
-    ShowErrorBox(bNoParent ? nullptr : this, MessageText(nTextId, rArgs), nTitleId);
-}
-
-void XpDialog::Prompt(int nLabelId, String& rText) {
-    String aLabel = XpResString(static_cast<std::uint32_t>(nLabelId));
-    QueryString aQuery(this, aLabel, rText);
-    aQuery.Execute();
-}
-
-void XpDialog::RunPortDialog(const String& rPrinter) {
-    String aPrinter(rPrinter);
-    PortDialog aDialog(this, aPrinter);
-    aDialog.Execute();
-}
-
-void XpDialog::RunSetupDialog(const String& rPrinter) { configurePrinter(rPrinter); }
 
 void XpDialog::RunQueueSettings() {
     AdvancedDialog aDialog(this);
