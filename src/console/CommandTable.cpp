@@ -1,5 +1,7 @@
 #include "console/CommandTable.hpp"
 
+#include "console/RegistryCommands.hpp"
+
 #include <cstring>
 
 bool CommandRun::MayWrite() const { return !dryRun && !driver.QuestionUnanswered(); }
@@ -11,7 +13,24 @@ int CommandRun::Fail(const std::string& text) const {
 
 const std::vector<Command>& ConsoleCommands() {
     // One line per subcommand; the usage shows them in this order.
+    using namespace CommandFlags;
     static const std::vector<Command> commands = {
+        {"printers", "", "list the printers with their drivers and ports", Json, 0, 0, {}, &RunPrintersCommand},
+        {"drivers", "", "list the installed drivers", Json, 0, 0, {}, &RunDriversCommand},
+        {"ports", "", "list the ports and their print commands", Json, 0, 0, {}, &RunPortsCommand},
+        {"add", "DRIVER", "add a printer for the driver", Writes | Asks, 1, 1, {}, &RunAddCommand},
+        {"remove", "PRINTER", "remove the printer", Writes | Asks, 1, 1, {}, &RunRemoveCommand},
+        {"rename", "PRINTER NEW-NAME", "rename the printer", Writes | Asks, 2, 2, {}, &RunRenameCommand},
+        {"default", "PRINTER", "make the printer the default printer", Writes | Asks, 1, 1, {}, &RunDefaultCommand},
+        {"connect", "PRINTER PORT", "connect the printer to the port", Writes | Asks, 2, 2, {}, &RunConnectCommand},
+        {"port", "NAME=COMMAND", "add a port or change its print command", Writes | Asks, 1, 1, {}, &RunPortCommand},
+        {"remove-port", "NAME", "remove the port", Writes | Asks, 1, 1, {}, &RunRemovePortCommand},
+        {"discover", "", "add a port for every new print queue of the system", Writes | Asks, 0, 0, {},
+         &RunDiscoverCommand},
+        {"import-ppd", "DIR [FILE...]", "install the PPD drivers of DIR (the named files, or all)", Writes | Asks, 1,
+         -1, {}, &RunImportPpdCommand},
+        {"fetch", "", "make a private copy of the installation's defaults, or merge them into it", Writes | Asks, 0,
+         0, {}, &RunFetchCommand},
     };
     return commands;
 }
