@@ -1,5 +1,6 @@
 #include "console/CommandTable.hpp"
 
+#include "console/RegistryCommands.hpp"
 #include "console/SetupCommand.hpp"
 #include "console/TestPageCommand.hpp"
 
@@ -14,11 +15,28 @@ int CommandRun::Fail(const std::string& text) const {
 
 const std::vector<Command>& ConsoleCommands() {
     // One line per subcommand; the usage shows them in this order.
+    using namespace CommandFlags;
     static const std::vector<Command> commands = {
-        {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings",
-         CommandFlags::Writes | CommandFlags::Json, 1, -1, {}, RunSetupCommand, SetupCommandHelp},
-        {"test-page", "PRINTER", "print the test page, or render it into a PNG or PDF file",
-         CommandFlags::Asks, 1, 1, {{"--preview", true}}, RunTestPageCommand},
+        {"printers", "", "list the printers with their drivers and ports", Json, 0, 0, {}, &RunPrintersCommand},
+        {"drivers", "", "list the installed drivers", Json, 0, 0, {}, &RunDriversCommand},
+        {"ports", "", "list the ports and their print commands", Json, 0, 0, {}, &RunPortsCommand},
+        {"add", "DRIVER", "add a printer for the driver", Writes | Asks, 1, 1, {}, &RunAddCommand},
+        {"remove", "PRINTER", "remove the printer", Writes | Asks, 1, 1, {}, &RunRemoveCommand},
+        {"rename", "PRINTER NEW-NAME", "rename the printer", Writes | Asks, 2, 2, {}, &RunRenameCommand},
+        {"default", "PRINTER", "make the printer the default printer", Writes | Asks, 1, 1, {}, &RunDefaultCommand},
+        {"connect", "PRINTER PORT", "connect the printer to the port", Writes | Asks, 2, 2, {}, &RunConnectCommand},
+        {"port", "NAME=COMMAND", "add a port or change its print command", Writes | Asks, 1, 1, {}, &RunPortCommand},
+        {"remove-port", "NAME", "remove the port", Writes | Asks, 1, 1, {}, &RunRemovePortCommand},
+        {"discover", "", "add a port for every new print queue of the system", Writes | Asks, 0, 0, {},
+         &RunDiscoverCommand},
+        {"import-ppd", "DIR [FILE...]", "install the PPD drivers of DIR (the named files, or all)", Writes | Asks, 1,
+         -1, {}, &RunImportPpdCommand},
+        {"fetch", "", "make a private copy of the installation's defaults, or merge them into it", Writes | Asks, 0,
+         0, {}, &RunFetchCommand},
+        {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings", Writes | Json, 1, -1, {},
+         &RunSetupCommand, SetupCommandHelp},
+        {"test-page", "PRINTER", "print the test page, or render it into a PNG or PDF file", Asks, 1, 1,
+         {{"--preview", true}}, &RunTestPageCommand},
     };
     return commands;
 }

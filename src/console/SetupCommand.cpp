@@ -4,6 +4,7 @@
 #include "console/CommandTable.hpp"
 #include "console/DryRun.hpp"
 #include "console/Json.hpp"
+#include "console/RegistryRun.hpp"
 #include "jobsetup/ConstraintExplanation.hpp"
 #include "jobsetup/PPDTexts.hpp"
 #include "jobsetup/RTSDevicePage.hpp"
@@ -351,23 +352,13 @@ void printJson(std::FILE* out, const std::string& printer, const String& group, 
     std::fprintf(out, "%s]}\n", text.c_str());
 }
 
-std::string printerNames() {
-    Config& profile = *XpDefaults::getXpDefaults();
-    const String previous = profile.GetGroup();
-    profile.SetGroup("devices");
-    std::vector<std::string> names;
-    for (std::uint16_t i = 0; i < profile.GetKeyCount(); ++i)
-        if (!profile.ReadKey(i).IsEmpty()) names.push_back(profile.GetKeyName(i).str());
-    profile.SetGroup(previous);
-    return names.empty() ? std::string("none") : join(names);
-}
-
 }  // namespace
 
 int RunSetupCommand(CommandRun& run) {
     const std::string printer = run.words[0];
     SetupPtr setup(qem_PrinterExport::createSetupFromPrinterName(String(printer)));
-    if (!setup) return run.Fail("there is no printer \"" + printer + "\"; the printers are: " + printerNames());
+    if (!setup) return run.Fail("there is no printer named \"" + printer + "\"; the printers are: " +
+                        RegistryRun::Joined(RegistryRun::Keys("devices")));
     std::vector<std::string> pairs(run.words.begin() + 1, run.words.end());
     for (const std::string& pair : pairs)
         if (pair.find('=') == std::string::npos || pair.front() == '=')

@@ -2,6 +2,7 @@
 
 #include "admin/TestPageJob.hpp"
 #include "console/CommandTable.hpp"
+#include "console/RegistryRun.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/tools/DirEntry.hpp"
 
@@ -103,6 +104,10 @@ int RunTestPageCommand(CommandRun& run) {
                      file.c_str());
         return ConsoleExit::Usage;
     }
+
+    if (!RegistryRun::Has("devices", printer))
+        return run.Fail("there is no printer named \"" + printer.str() + "\"; the printers are: " +
+                        RegistryRun::Joined(RegistryRun::Keys("devices")));
 
     JobEnd end;
     Printer::HandOver handOver;

@@ -72,7 +72,7 @@ TEST_F(SetupCommandTest, ChoicesAreMadeThroughTheDialogAndStoredAsItsOKStoresThe
          "Orientation offers Portrait, Landscape"},
         {"a word without KEY=", {"Slots", "Landscape"}, ConsoleExit::Failed, {}, {}, "no KEY=OPTION"},
         {"an unknown printer names the printers", {"Nobody", "Scale=50"}, ConsoleExit::Failed, {}, {},
-         "the printers are: Slots, Laser, Lost"},
+         "there is no printer named \"Nobody\"; the printers are: Slots, Laser, Lost"},
         {"a printer whose driver is missing: the dialog's OK says so", {"Lost", "Scale=50"}, ConsoleExit::Failed, {},
          {4007}, "The driver GONE of this printer was not found"},
     };

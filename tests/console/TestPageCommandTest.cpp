@@ -148,6 +148,11 @@ TEST_F(TestPageCommandTest, APreviewThatFailsLeavesNoFileAndPrintsNothing) {
          "Error: /rangecheck in --setpagedevice--"},
         {"a directory that does not exist", "missing/page.png", false, ConsoleExit::Failed, "create a file in"},
     };
+    const Outcome nobody = invoke("test-page", {"Nobody"}, {{"--preview", file("page.png")}});
+    EXPECT_EQ(nobody.status, ConsoleExit::Failed);
+    EXPECT_NE(nobody.err.find("there is no printer named \"Nobody\"; the printers are: Slots, Laser, Lost"),
+              std::string::npos)
+        << nobody.err;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<testfiles::ScopedEnv> path;
