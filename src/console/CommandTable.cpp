@@ -36,7 +36,7 @@ const std::vector<Command>& ConsoleCommands() {
         {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings", Writes | Json, 1, -1, {},
          &RunSetupCommand, SetupCommandHelp},
         {"test-page", "PRINTER", "print the test page, or render it into a PNG or PDF file", Asks, 1, 1,
-         {{"--preview", true}}, &RunTestPageCommand},
+         {{"--preview", true}}, &RunTestPageCommand, TestPageCommandHelp},
     };
     return commands;
 }

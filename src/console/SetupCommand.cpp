@@ -40,7 +40,8 @@ const char* const SetupCommandHelp =
     "                           an option of the driver (PPD) by its keyword,\n"
     "                           e.g. PageSize=A4, Duplex=DuplexNoTumble,\n"
     "                           InputSlot=Upper; Duplex= and InputSlot= choose\n"
-    "                           the printer's default";
+    "                           the printer's default; PPD_ names an option\n"
+    "                           called like one of the keys above";
 
 namespace {
 

@@ -13,6 +13,15 @@
 #include <sys/stat.h>
 #include <thread>
 
+const char* const TestPageCommandHelp =
+    "Prints the test page on the printer through its port's print command, after\n"
+    "the administration dialog's question (--yes answers it), and waits for the\n"
+    "command's end.\n"
+    "  --preview FILE   renders the very PostScript the print command would get\n"
+    "                   into FILE with Ghostscript instead: a PNG picture (100\n"
+    "                   dots per inch) for a name ending in .png, a PDF document\n"
+    "                   for .pdf; nothing is printed and nothing asked";
+
 namespace {
 
 // Waits for the end of a job: the printer reports it through the

@@ -14,6 +14,9 @@ struct CommandRun;
 // by its extension) with Ghostscript, printing nothing.
 int RunTestPageCommand(CommandRun& run);
 
+// The command's help: what it asks and what --preview takes.
+extern const char* const TestPageCommandHelp;
+
 // Ghostscript's output device for a preview file: "png16m" for ".png",
 // "pdfwrite" for ".pdf" (in any case); empty for another extension.
 std::string PreviewDevice(const std::string& file);

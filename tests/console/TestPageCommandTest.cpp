@@ -247,6 +247,9 @@ TEST_F(TestPageCommandTest, TheBuiltProgramPreviewsAndStopsAtTheQuestion) {
     EXPECT_EQ(run.exitCode, ConsoleExit::Unanswered) << run.error;
     EXPECT_NE(run.error.find(XpResString(1055).str()), std::string::npos) << run.error;
     EXPECT_FALSE(printed());
+    run = runProgram({"test-page", "--help"});
+    EXPECT_EQ(run.exitCode, ConsoleExit::Ok);
+    EXPECT_NE(run.output.find("--preview FILE"), std::string::npos) << run.output;
     run = runProgram({"test-page", "Laser", "--yes"});
     EXPECT_EQ(run.exitCode, ConsoleExit::Ok) << run.error;
     EXPECT_TRUE(printed());
