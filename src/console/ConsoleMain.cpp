@@ -60,7 +60,9 @@ bool IsConsoleCommand(const char* word) {
 
 void PrintConsoleCommands(std::FILE* out) { PrintConsoleUsage(out); }
 
-int RunConsoleCommand(int argc, const char* const* argv) {
+int RunConsoleCommand(int argc, const char* const* argv) { return RunConsoleCommand(argc, argv, stdout, nullptr); }
+
+int RunConsoleCommand(int argc, const char* const* argv, std::FILE* out, std::vector<ConsoleDriver::Message>* messages) {
     int nameWords = 0;
     const Command* command = argc > 0 ? FindConsoleCommand(argc, argv, nameWords) : nullptr;
     if (!command) {
@@ -124,8 +126,9 @@ int RunConsoleCommand(int argc, const char* const* argv) {
     if (command->maxWords >= 0 && count > command->maxWords) return usageError(*command, "too many arguments");
 
     ConsoleDriver driver(yes ? AnswerPolicy::Yes : no ? AnswerPolicy::No : AnswerPolicy::Stop, stderr);
-    CommandRun run{*command, std::move(words), std::move(options), json, dryRun, driver, stdout};
+    CommandRun run{*command, std::move(words), std::move(options), json, dryRun, driver, out};
     int status = command->run(run);
+    if (messages) *messages = driver.Messages();
     // A question met without an answer ends the command as unanswered,
     // whatever the operation made of the No it was given; a dialog the
     // command line cannot show is a failure.

@@ -142,7 +142,7 @@ int RunImportPpdCommand(CommandRun& run) {
             chosen.push_back(*path);
             list.SelectEntryPos(i);
         }
-        bool complete = !chosen.empty() && found.size() == wanted.size();
+        bool complete = !chosen.empty() && (wanted.empty() || found.size() == wanted.size());
         // Without an answer the question about replacing an installed
         // driver stops the command before the first file is copied.
         if (complete && run.driver.Policy() == AnswerPolicy::Stop) {
@@ -168,6 +168,8 @@ int RunImportPpdCommand(CommandRun& run) {
         r.Fail("there are no drivers in " + source.GetFull().str());
     } else if (!missing.empty()) {
         r.Fail("there is no driver file " + RegistryRun::Joined(missing) + " in " + source.GetFull().str());
+    } else if (!copied && !run.dryRun) {
+        if (!run.driver.QuestionUnanswered()) r.Fail("no driver was imported");
     } else if (!copied) {
         // Under --dry-run: what OK would have copied.
         for (const String& file : chosen) {

@@ -27,6 +27,7 @@ bool RegistryRun::Load() {
 }
 
 bool RegistryRun::LoadForListing() {
+    m_listing = true;
     if (!OpenProfileForListing()) {
         m_status = ConsoleExit::Failed;
         return false;
@@ -65,6 +66,11 @@ bool RegistryRun::SelectDriver(const String& name) {
 void RegistryRun::Fail(const std::string& text) { m_status = run.Fail(text); }
 
 int RegistryRun::Finish() {
+    if (m_listing) {
+        XpDefaults::getXpDefaults()->Discard();
+        XpDefaults::release();
+        return m_status;
+    }
     if (m_status == ConsoleExit::Ok && run.driver.ErrorShown()) m_status = ConsoleExit::Failed;
     const int status = FinishProfileCommand(run, m_status);
     if (status == ConsoleExit::Ok && !run.driver.QuestionUnanswered()) {

@@ -23,8 +23,9 @@ public:
     // must end here; Finish then gives its status.
     bool Load();
     // Loads it for a listing: the start without the removal of duplicates,
-    // which a listing shows instead. False, with the reason printed, when
-    // there is no profile to read.
+    // which a listing shows instead; nothing is written afterwards (not
+    // even the driver catalogue the start rebuilds). False, with the reason
+    // printed, when there is no profile to read.
     bool LoadForListing();
 
     // Selects the printer's or the driver's line in the owner's list, as a
@@ -57,5 +58,6 @@ public:
 
 private:
     int m_status = ConsoleExit::Ok;
+    bool m_listing = false;
     std::vector<std::string> m_report;
 };

@@ -91,7 +91,7 @@ protected:
 
     // Runs the built program with the words; its output and error together.
     static ProcessResult runProgram(std::vector<std::string> words) {
-        words.insert(words.begin(), KESTREL_ADMIN_PROGRAM);
+        words.insert(words.begin(), testfiles::buildDir() + "/programs/kestrel-admin");
         return Process::Program(std::move(words))
             .Input(ProcessInput::Null())
             .Output(ProcessStream::Capture())
