@@ -13,6 +13,7 @@
 #include "platform/osl/Process.hpp"
 #include "support/CapturedStderr.hpp"
 #include "support/PrivateInstallation.hpp"
+#include "support/ScopedGuards.hpp"
 #include "support/SharedProfile.hpp"
 #include "support/TestFiles.hpp"
 
@@ -89,8 +90,9 @@ protected:
         return outcome;
     }
 
-    // Runs the built program with the words; its output and error together.
+    // Runs the built program with the words, without a display.
     static ProcessResult runProgram(std::vector<std::string> words) {
+        const testfiles::ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
         words.insert(words.begin(), testfiles::buildDir() + "/programs/kestrel-admin");
         return Process::Program(std::move(words))
             .Input(ProcessInput::Null())
