@@ -1,6 +1,6 @@
 #include "AdminDialog.hpp"
-#include "ListRegistry.hpp"
 #include "console/ConsoleMain.hpp"
+#include "console/ListRegistry.hpp"
 #include "platform/printer/XpDefaults.hpp"
 
 #include <cstdio>

@@ -2,6 +2,9 @@
 
 #include "console/CheckCommand.hpp"
 #include "console/FontCommands.hpp"
+#include "console/RegistryCommands.hpp"
+#include "console/SetupCommand.hpp"
+#include "console/TestPageCommand.hpp"
 
 #include <cstring>
 
@@ -16,6 +19,24 @@ const std::vector<Command>& ConsoleCommands() {
     // One line per subcommand; the usage shows them in this order.
     using namespace CommandFlags;
     static const std::vector<Command> commands = {
+        {"printers", "", "list the printers with their drivers and ports", Json, 0, 0, {}, &RunPrintersCommand},
+        {"drivers", "", "list the installed drivers", Json, 0, 0, {}, &RunDriversCommand},
+        {"ports", "", "list the ports and their print commands", Json, 0, 0, {}, &RunPortsCommand},
+        {"add", "DRIVER", "add a printer for the driver", Writes | Asks, 1, 1, {}, &RunAddCommand},
+        {"remove", "PRINTER", "remove the printer", Writes | Asks, 1, 1, {}, &RunRemoveCommand},
+        {"rename", "PRINTER NEW-NAME", "rename the printer", Writes | Asks, 2, 2, {}, &RunRenameCommand},
+        {"default", "PRINTER", "make the printer the default printer", Writes | Asks, 1, 1, {}, &RunDefaultCommand},
+        {"connect", "PRINTER PORT", "connect the printer to the port", Writes | Asks, 2, 2, {}, &RunConnectCommand},
+        {"port", "NAME=COMMAND", "add a port or change its print command", Writes | Asks, 1, 1, {}, &RunPortCommand},
+        {"remove-port", "NAME", "remove the port", Writes | Asks, 1, 1, {}, &RunRemovePortCommand},
+        {"discover", "", "add a port for every new print queue of the system", Writes | Asks, 0, 0, {},
+         &RunDiscoverCommand},
+        {"import-ppd", "DIR [FILE...]", "install the PPD drivers of DIR (the named files, or all)", Writes | Asks, 1,
+         -1, {}, &RunImportPpdCommand},
+        {"fetch", "", "make a private copy of the installation's defaults, or merge them into it", Writes | Asks, 0,
+         0, {}, &RunFetchCommand},
+        {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings", Writes | Json, 1, -1, {},
+         &RunSetupCommand, SetupCommandHelp},
         {"fonts update", "DIR...", "install the Type 1 fonts of the directories for printing and the X server",
          Writes | Asks, 1, -1, {}, RunFontsUpdate},
         {"fonts manage", "", "clean up installed fonts that have gone and rewrite the installed fonts' X names",
@@ -23,6 +44,8 @@ const std::vector<Command>& ConsoleCommands() {
         {"afm normalize", "FILE...", "rewrite AFM files in canonical form", Writes, 1, -1, {}, RunAfmNormalize},
         {"afm reencode", "AFM-FILE FONT-FILE", "renumber an AFM file's characters by its font's encoding", Writes, 2,
          2, {}, RunAfmReencode},
+        {"test-page", "PRINTER", "print the test page, or render it into a PNG or PDF file", Asks, 1, 1,
+         {{"--preview", true}}, &RunTestPageCommand, TestPageCommandHelp},
         {"check", "", "report every problem of the configuration (exit 0 clean, 1 warnings, 2 errors)",
          CommandFlags::Json, 0, 0, {}, RunCheckCommand},
     };

@@ -19,7 +19,8 @@ constexpr GlobalOption globalOptions[] = {
     {"--json", CommandFlags::Json},
 };
 
-void printCommandUsage(std::FILE* out, const Command& command) {
+// With full, the command's help lines follow.
+void printCommandUsage(std::FILE* out, const Command& command, bool full = false) {
     std::string line = std::string("usage: kestrel-admin ") + command.name;
     if (*command.synopsis) line += std::string(" ") + command.synopsis;
     for (const CommandOption& option : command.options)
@@ -28,6 +29,7 @@ void printCommandUsage(std::FILE* out, const Command& command) {
     if (command.flags & CommandFlags::Writes) line += " [--dry-run]";
     if (command.flags & CommandFlags::Json) line += " [--json]";
     std::fprintf(out, "%s\n  %s\n", line.c_str(), command.summary);
+    if (full && command.help) std::fprintf(out, "\n%s\n", command.help);
 }
 
 int usageError(const Command& command, const std::string& reason) {
@@ -58,7 +60,9 @@ bool IsConsoleCommand(const char* word) {
 
 void PrintConsoleCommands(std::FILE* out) { PrintConsoleUsage(out); }
 
-int RunConsoleCommand(int argc, const char* const* argv) {
+int RunConsoleCommand(int argc, const char* const* argv) { return RunConsoleCommand(argc, argv, stdout, nullptr); }
+
+int RunConsoleCommand(int argc, const char* const* argv, std::FILE* out, std::vector<ConsoleDriver::Message>* messages) {
     int nameWords = 0;
     const Command* command = argc > 0 ? FindConsoleCommand(argc, argv, nameWords) : nullptr;
     if (!command) {
@@ -83,7 +87,7 @@ int RunConsoleCommand(int argc, const char* const* argv) {
             continue;
         }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            printCommandUsage(stdout, *command);
+            printCommandUsage(stdout, *command, true);
             return ConsoleExit::Ok;
         }
         const GlobalOption* global = nullptr;
@@ -122,8 +126,9 @@ int RunConsoleCommand(int argc, const char* const* argv) {
     if (command->maxWords >= 0 && count > command->maxWords) return usageError(*command, "too many arguments");
 
     ConsoleDriver driver(yes ? AnswerPolicy::Yes : no ? AnswerPolicy::No : AnswerPolicy::Stop, stderr);
-    CommandRun run{*command, std::move(words), std::move(options), json, dryRun, driver, stdout};
+    CommandRun run{*command, std::move(words), std::move(options), json, dryRun, driver, out};
     int status = command->run(run);
+    if (messages) *messages = driver.Messages();
     // A question met without an answer ends the command as unanswered,
     // whatever the operation made of the No it was given; a dialog the
     // command line cannot show is a failure.

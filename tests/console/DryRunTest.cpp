@@ -1,3 +1,4 @@
+#include "console/CommandRunner.hpp"
 #include "console/DryRun.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "support/PrivateInstallation.hpp"
@@ -78,18 +79,7 @@ TEST(UnifiedDiff, TextsDifferingInMostLinesStillGiveACorrectDiff) {
     EXPECT_EQ(diff.substr(diff.size() - end.size()), end);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string contentOf(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    char buffer[512];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    return text;
-}
+using consoletest::contentOf;
 
 class FinishProfileCommandTest : public PrivateInstallation {
 protected:
@@ -113,7 +103,7 @@ protected:
         messages = driver.Messages();
         return result;
     }
-    std::unique_ptr<std::FILE, FileCloser> out{std::tmpfile()};
+    consoletest::File out{std::tmpfile()};
     std::vector<ConsoleDriver::Message> messages;
 };
 
