@@ -1,5 +1,6 @@
 #include "platform/printer/PPDParser.hpp"
 
+#include "platform/printer/PPDArchive.hpp"
 #include "platform/printer/PPDLexer.hpp"
 #include "platform/printer/PPDSource.hpp"
 
@@ -575,7 +576,7 @@ class ReadBuffer {
 public:
     // Drops the first used bytes, makes room for at least more bytes after
     // the rest and reads into it. False at the end of the file.
-    bool refill(ppd::SourceFile& file, std::size_t used, std::size_t more) {
+    bool refill(ppd::ByteSource& file, std::size_t used, std::size_t more) {
         if (used > 0) {
             std::memmove(m_pData.get(), m_pData.get() + used, m_nSize - used);
             m_nSize -= used;
@@ -601,19 +602,29 @@ private:
 
 // The printer name scan: reads statements until the name is settled (a
 // *NickName) or the text ends, following *Include lines in place, with the
-// same files and rules as the full parse.
+// same files and rules as the full parse. A compressed file is inflated as
+// far as the scan reads, and states no name when its archive fails before
+// the name is settled.
 class NameScan {
 public:
     std::string run(const std::string& path) {
         ppd::SourceFile file;
-        if (m_aSources.openFirst(path, file))
+        if (!m_aSources.openFirst(path, file))
+            return std::string();
+        if (ppd::isCompressed(path)) {
+            ppd::GzipReader text(file);
+            scanFile(text, path, 0);
+            if (text.failed())
+                return std::string();
+        } else {
             scanFile(file, path, 0);
-        return m_aSources.error().empty() ? m_aName.name() : std::string();
+        }
+        return m_aName.name();
     }
 
 private:
     // False when the name is settled and the scan stops.
-    bool scanFile(ppd::SourceFile& file, const std::string& path, int depth);
+    bool scanFile(ppd::ByteSource& file, const std::string& path, int depth);
     bool statement(const ppd::Statement& st, const std::string& path, int depth);
 
     ppd::SourceSet m_aSources;
@@ -621,7 +632,7 @@ private:
     std::string m_aEncoding;
 };
 
-bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int depth) {
+bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int depth) {
     ReadBuffer buf;
     // The name comes early: in real files it ends before byte 3,600, so
     // one page is read first.
