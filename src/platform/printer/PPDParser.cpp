@@ -606,6 +606,16 @@ private:
 // far as the scan reads, and states no name when its archive fails before
 // the name is settled.
 class NameScan {
+    // How much text a scan reads first and at least at each step after. A
+    // plain file is read a page first, since reading less costs as much; a
+    // compressed one half a page at a time, since every byte inflated costs
+    // (the names of real files end near byte 1,800 of their text).
+    struct Steps {
+        std::size_t first, more;
+    };
+    static constexpr Steps kPlain{4096, 8192};
+    static constexpr Steps kCompressed{2048, 2048};
+
 public:
     std::string run(const std::string& path) {
         ppd::SourceFile file;
@@ -613,18 +623,18 @@ public:
             return std::string();
         if (ppd::isCompressed(path)) {
             ppd::GzipReader text(file);
-            scanFile(text, path, 0);
+            scanFile(text, path, 0, kCompressed);
             if (text.failed())
                 return std::string();
         } else {
-            scanFile(file, path, 0);
+            scanFile(file, path, 0, kPlain);
         }
         return m_aName.name();
     }
 
 private:
     // False when the name is settled and the scan stops.
-    bool scanFile(ppd::ByteSource& file, const std::string& path, int depth);
+    bool scanFile(ppd::ByteSource& file, const std::string& path, int depth, Steps steps);
     bool statement(const ppd::Statement& st, const std::string& path, int depth);
 
     ppd::SourceSet m_aSources;
@@ -632,11 +642,10 @@ private:
     std::string m_aEncoding;
 };
 
-bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int depth) {
+bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int depth, Steps steps) {
     ReadBuffer buf;
-    // The name comes early: in real files it ends before byte 3,600, so
-    // one page is read first.
-    std::size_t pos = 0, chunk = 4096;
+    // The name comes early: in real files it ends before byte 3,600.
+    std::size_t pos = 0, chunk = steps.first;
     bool eof = false;
     for (;;) {
         if (!eof) {
@@ -656,7 +665,7 @@ bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int dept
             return false;
         // A long quoted value is still open: read at least as much again as
         // is pending, so that it is not scanned anew for every small chunk.
-        chunk = std::max<std::size_t>(8192, view.size() - pos);
+        chunk = std::max(steps.more, view.size() - pos);
     }
 }
 
@@ -665,7 +674,7 @@ bool NameScan::statement(const ppd::Statement& st, const std::string& path, int 
         std::string target;
         ppd::SourceFile file;
         if (m_aSources.openInclude(st.value, path, depth, target, file))
-            return scanFile(file, target, depth + 1);
+            return scanFile(file, target, depth + 1, kPlain);
         return true;
     }
     if (st.keyword == "LanguageEncoding")
