@@ -16,6 +16,7 @@
 #include "platform/toolkit/FixedText.hpp"
 #include "registry/DefaultsFetch.hpp"
 #include "registry/InstallationCheck.hpp"
+#include "registry/ProfileRelease.hpp"
 #include "registry/RegistryTexts.hpp"
 
 #include <cstdlib>
@@ -29,7 +30,6 @@ constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the pr
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
 constexpr int TEXT_REMOVE_PRINTER = 1059;
-constexpr std::uint32_t TEXT_SAVE_FAILED = 1075;   // the file and why it could not be written
 
 // The test page.
 constexpr std::uint32_t TEXT_TEST_PRINTED = 1005;
@@ -109,12 +109,8 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
 
 XpDialog::~XpDialog() {
     // Writes every edit made since the profile was last written; a write
-    // that fails is shown, so that nobody takes lost edits for saved ones.
-    const String aProfile = XpDefaults::getProfileName();
-    if (!XpDefaults::release()) {
-        ShowErrorBox(nullptr, MessageText(TEXT_SAVE_FAILED, {aProfile, XpDefaults::getReleaseError()}),
-                     MessageTitle::Profile);
-    }
+    // that fails is shown.
+    ReleaseProfileShowingFailure();
     // A job still running is waited for; its end is not reported.
     delete m_pPrinter;
     setInstallationCheckReporter({});

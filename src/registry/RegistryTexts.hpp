@@ -18,5 +18,6 @@ constexpr int NameInvalid = 1069;          // error: "%s" cannot be a printer na
 constexpr int XppathMissing = 1070;        // error: the directory "%s" (XPPATH) does not exist
 constexpr int XppathNotADirectory = 1071;  // error: "%s" (XPPATH) is not a directory
 constexpr int XppathUnset = 1072;          // error: XPPATH is not set
+constexpr int SaveFailed = 1075;           // error: the profile "%s" could not be saved: %s
 
 }  // namespace RegistryText
