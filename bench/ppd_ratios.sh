@@ -2,6 +2,10 @@
 # The PPD reader's goals, measured in one run beside the shared peers:
 #   name scan of every corpus file      against reading each file's first 4 KB
 #   full parse of every corpus file     against libcups' full parse ("full")
+#   name scan of the corpus compressed  against reading each archive's first
+#                                       4 KB, and against the plain name scan
+# The compressed corpus is every corpus file packed with gzip -9n, as
+# Debian's packages pack their PPDs, in a temporary directory.
 # The commands alternate round by round, so that the load of a shared machine
 # falls on all of them alike; each prints its min and median wall time, and
 # the ratios are taken of both.
@@ -30,14 +34,19 @@ cc -O2 -o "$tmp/read_floor" "$peers/read_floor.c"
 # shellcheck disable=SC2046
 cc -O2 -Wall -Wno-deprecated-declarations -o "$tmp/ppd_libcups" "$peers/ppd_libcups.c" \
   $(pkg-config --cflags --libs cups 2>/dev/null || echo -lcups)
+mkdir "$tmp/gz"
+(cd "$corpus" && find . -maxdepth 1 -type f -printf '%P\0' |
+  xargs -0 -P 4 -I{} sh -c 'gzip -9n -c "$1" >"$2/$1.gz"' _ {} "$tmp/gz")
 
-names=(name floor4k full libcups floor)
+names=(name floor4k full libcups floor namegz floor4kgz)
 declare -A cmd=(
   [name]="$ours name $corpus"
   [floor4k]="$tmp/read_floor -n 4096 $corpus"
   [full]="$ours full $corpus"
   [libcups]="$tmp/ppd_libcups full $corpus"
   [floor]="$tmp/read_floor $corpus"
+  [namegz]="$ours name $tmp/gz"
+  [floor4kgz]="$tmp/read_floor -n 4096 $tmp/gz"
 )
 declare -A what=(
   [name]="name scan (bench_ppd_corpus name)"
@@ -45,6 +54,8 @@ declare -A what=(
   [full]="full parse (bench_ppd_corpus full)"
   [libcups]="libcups full (ppd_libcups full)"
   [floor]="whole files (read_floor)"
+  [namegz]="name scan, compressed (bench_ppd_corpus name)"
+  [floor4kgz]="first 4 KB of each archive (read_floor -n 4096)"
 )
 
 # One warm-up run each, which also shows what each one counted.
@@ -85,3 +96,7 @@ printf '  libcups full / full parse: min %s  median %s   (goal: at least 5)\n' \
   "$(ratio "${mins[libcups]}" "${mins[full]}")" "$(ratio "${meds[libcups]}" "${meds[full]}")"
 printf '  full parse / whole files:  min %s  median %s\n' \
   "$(ratio "${mins[full]}" "${mins[floor]}")" "$(ratio "${meds[full]}" "${meds[floor]}")"
+printf '  compressed name scan / first 4 KB of each archive: min %s  median %s\n' \
+  "$(ratio "${mins[namegz]}" "${mins[floor4kgz]}")" "$(ratio "${meds[namegz]}" "${meds[floor4kgz]}")"
+printf '  compressed name scan / plain name scan:            min %s  median %s\n' \
+  "$(ratio "${mins[namegz]}" "${mins[name]}")" "$(ratio "${meds[namegz]}" "${meds[name]}")"

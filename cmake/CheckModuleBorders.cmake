@@ -10,7 +10,8 @@
 # its folder. The check fails the build, naming file and line, when
 #   - an #include "..." is not written from src/ ("platform/tools/String.hpp")
 #     or names a header of a module outside what the module may include;
-#   - an #include <...> of Qt (<QWidget>, <QtCore/...>) or X11 (<X11/...>)
+#   - an #include <...> of Qt (<QWidget>, <QtCore/...>), X11 (<X11/...>) or
+#     zlib (<zlib.h>)
 #     comes from a module that neither declares that library nor gets it
 #     publicly from a dependency;
 #   - a module declares a dependency none of its files includes (modules
@@ -30,6 +31,8 @@ function(library_of header out)
     set(${out} Qt PARENT_SCOPE)
   elseif(header MATCHES "^X11/")
     set(${out} X11 PARENT_SCOPE)
+  elseif(header STREQUAL "zlib.h")
+    set(${out} ZLIB PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
   endif()

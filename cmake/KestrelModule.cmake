@@ -38,7 +38,7 @@ function(kestrel_module name folder)
 endfunction()
 
 # The name under which the border check knows a library a module declares:
-# a module's name, "Qt" or "X11" for the libraries whose headers it
+# a module's name, "Qt", "X11" or "ZLIB" for the libraries whose headers it
 # recognises, empty for any other library (nothing to check).
 function(_kestrel_border_name target out)
   get_property(modules GLOBAL PROPERTY KESTREL_ALL_MODULES)
@@ -49,6 +49,8 @@ function(_kestrel_border_name target out)
     set(${out} Qt PARENT_SCOPE)
   elseif(target MATCHES "^X11::")
     set(${out} X11 PARENT_SCOPE)
+  elseif(target STREQUAL "ZLIB::ZLIB")
+    set(${out} ZLIB PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
   endif()

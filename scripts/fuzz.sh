@@ -18,7 +18,7 @@ targets="fuzz_parsefile fuzz_convertafm fuzz_encoding fuzz_ppd fuzz_config fuzz_
 # The repository's own files a target starts from besides its corpus.
 seeds() {
     case $1 in
-    fuzz_ppd) echo "demo/xprinter/ppds/*.PPD tests/data/ppd/*.ppd tests/data/ppd/include/*.ppd tests/data/registry/*.PPD" ;;
+    fuzz_ppd) echo "demo/xprinter/ppds/*.PPD tests/data/ppd/*.ppd tests/data/ppd/include/*.ppd tests/data/registry/*.PPD tests/data/ppd/compressed/*.gz" ;;
     fuzz_config) echo "demo/xprinter/Xpdefaults tests/data/profile/*" ;;
     fuzz_resource) echo "resources/kestrel569/*.res tests/data/resources/set/*.res" ;;
     esac

@@ -5,6 +5,7 @@
 #include "common/ProgressDialog.hpp"
 #include "common/XpResId.hpp"
 #include "platform/osl/OSecurity.hpp"
+#include "platform/printer/PPDArchive.hpp"
 #include "platform/printer/PPDParser.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
@@ -24,6 +25,8 @@ constexpr std::uint32_t STR_NO_DRIVERS = 13;
 constexpr std::uint32_t STR_REPLACE_DRIVER = 1027;
 // "These drivers could not be copied: %s"
 constexpr std::uint32_t STR_COPY_FAILED = 1028;
+// "These compressed drivers are damaged or cut short and were not installed: %s"
+constexpr std::uint32_t STR_ARCHIVE_DAMAGED = 1077;
 
 const char* const GROUP_ORVO = "OrvoPrinter";
 const char* const KEY_LAST_PPD_PATH = "LastPPDPath";
@@ -68,6 +71,20 @@ Window* focusWindow(Window* fallback) {
 
 bool isDriverExtension(const String& extension) {
     return extension.EqualsIgnoreCase("PS") || extension.EqualsIgnoreCase("PPD");
+}
+
+// A PPD file the import lists: "x.ppd" or "x.ps", or one of them compressed
+// ("x.ppd.gz"), letter case aside.
+bool isDriverFile(const DirEntry& file) {
+    if (ppd::isCompressed(file.GetFull().view())) return isDriverExtension(DirEntry(file.GetBase()).GetExtension());
+    return isDriverExtension(file.GetExtension());
+}
+
+// The list of files a message names, each on a line of its own.
+String fileLines(const std::vector<String>& files) {
+    String list;
+    for (const String& f : files) list += "\n" + f;
+    return list;
 }
 
 // Disables the given windows for its lifetime and gives each back the
@@ -167,7 +184,7 @@ void PPDImportDialog::Import(const String& path) {
         // Cancel stops the listing; what was found so far stays listed.
         if (progress.isCancelled()) break;
         const DirEntry& file = files[i];
-        if (!isDriverExtension(file.GetExtension())) continue;
+        if (!isDriverFile(file)) continue;
         progress.setValue(static_cast<int>(i));
         progress.setFilename(file.GetName());
         const String printerName = PPDParser::getPPDPrinterName(file.GetFull());
@@ -187,15 +204,16 @@ String PPDImportDialog::DriverFileName(const DirEntry& source) {
     // under the name it arrived with, and never stands for another driver.
     // Control characters (a newline, a tab) become underscores too, since
     // the profile cannot hold them and the driver would never be listed.
-    String base = source.GetBase();
+    // A compressed driver is named after the file it holds ("x.ppd.gz" as "x").
+    String base = ppd::isCompressed(source.GetFull().view()) ? DirEntry(source.GetBase()).GetBase() : source.GetBase();
     for (char& c : base.str()) {
         if (c == ' ' || c == ',' || String::IsControlChar(c)) c = '_';
     }
     return base + "." + DRIVER_EXTENSION;
 }
 
-std::vector<String> PPDImportDialog::CopySelectedDrivers() {
-    std::vector<String> failed;
+PPDImportDialog::CopyFaults PPDImportDialog::CopySelectedDrivers() {
+    CopyFaults faults;
     DirEntry targetDir(m_aConfigDirectory);
     targetDir += DRIVER_DIRECTORY;
     for (std::uint16_t i = 0; i < m_aDriverLB.GetSelectEntryCount(); ++i) {
@@ -211,23 +229,33 @@ std::vector<String> PPDImportDialog::CopySelectedDrivers() {
                 RET_YES)
                 continue;
         }
-        // CopyTo writes a temporary sibling and renames it into place, so a
-        // failure leaves no partial file and any installed driver as it was.
-        if (source.CopyTo(target) != 0) failed.push_back(source.GetFull());
+        // Both write a temporary sibling and rename it into place, so a
+        // failure leaves no partial file and any installed driver as it was;
+        // a compressed driver is renamed into place only once its whole
+        // archive has been inflated and checked.
+        if (!ppd::isCompressed(source.GetFull().view())) {
+            if (source.CopyTo(target) != 0) faults.failed.push_back(source.GetFull());
+            continue;
+        }
+        std::string why;
+        const int rc = ppd::inflateFile(source.GetFull().str(), target, why);
+        if (rc == ppd::kDamagedArchive)
+            faults.damaged.push_back(source.GetFull());
+        else if (rc != 0)
+            faults.failed.push_back(source.GetFull());
     }
-    return failed;
+    return faults;
 }
 
 IMPL_LINK(PPDImportDialog, ClickBtnHdl, PushButton*, pButton) {
     if (pButton == &m_aCancelBtn) {
         EndDialog(RET_CANCEL);
     } else if (pButton == &m_aOKBtn) {
-        const std::vector<String> failed = CopySelectedDrivers();
-        if (!failed.empty()) {
-            String list;
-            for (const String& f : failed) list += "\n" + f;
-            ShowErrorBox(this, MessageText(STR_COPY_FAILED, {list}), MessageTitle::Error);
-        }
+        const CopyFaults faults = CopySelectedDrivers();
+        if (!faults.failed.empty())
+            ShowErrorBox(this, MessageText(STR_COPY_FAILED, {fileLines(faults.failed)}), MessageTitle::Error);
+        if (!faults.damaged.empty())
+            ShowErrorBox(this, MessageText(STR_ARCHIVE_DAMAGED, {fileLines(faults.damaged)}), MessageTitle::Error);
         EndDialog(RET_OK);
     } else if (pButton == &m_aSearchBtn) {
         PathDialog chooser(this);

@@ -17,9 +17,11 @@
 
 // Installs new PPD drivers (resource 1004). The user picks a source
 // directory; every PPD file there is listed under the printer name it
-// states; OK copies the selected files into the driver directory "ppds" of
-// the configuration directory, with the extension "PPD", where the next
-// rebuild of the driver catalogue finds them.
+// states, compressed ones ("x.ppd.gz") too; OK copies the selected files
+// into the driver directory "ppds" of the configuration directory, with the
+// extension "PPD" and compressed ones decompressed, where the next rebuild
+// of the driver catalogue finds them. A compressed driver whose archive
+// turns out damaged is reported by name and not installed.
 //
 // The directory listed last is remembered in the printer-defaults profile
 // (OrvoPrinter/LastPPDPath) and offered first the next time.
@@ -49,7 +51,8 @@ public:
     Edit& GetFilter() { return m_aFilter; }
 
     // The name a source file gets in the driver directory: its base name
-    // with blanks and commas made underscores, and the extension PPD.
+    // (without ".gz" for a compressed one) with blanks and commas made
+    // underscores, and the extension PPD.
     static String DriverFileName(const DirEntry& source);
 
     DECL_LINK(ClickBtnHdl, PushButton*);
@@ -60,9 +63,14 @@ public:
 private:
     // Empties the driver list and frees the paths its entries carry.
     void ClearDriverList();
-    // Copies the selected drivers into the driver directory; answers the
-    // source files that could not be copied.
-    std::vector<String> CopySelectedDrivers();
+    // The source files that CopySelectedDrivers did not install.
+    struct CopyFaults {
+        std::vector<String> failed;   // could not be read or written
+        std::vector<String> damaged;  // compressed, and the archive is unusable
+    };
+    // Copies the selected drivers into the driver directory, a compressed
+    // one decompressed; answers the ones it could not install.
+    CopyFaults CopySelectedDrivers();
 
     String m_aConfigDirectory;
     OKButton m_aOKBtn;          // 1

@@ -10,6 +10,7 @@
 #include "platform/toolkit/Application.hpp"
 #include "registry/PrinterRegistry.hpp"
 #include "registry/RecordingOwner.hpp"
+#include "support/Gzip.hpp"
 #include "support/PpdCorpus.hpp"
 #include "support/PrivateInstallation.hpp"
 #include "support/ScriptedUser.hpp"
@@ -260,6 +261,71 @@ TEST_F(PPDImport, AFailedCopyLeavesNothingBehindAndIsReported) {
     EXPECT_EQ(error.textId, 1028);
     EXPECT_NE(error.text.Search(source() + "/first.ppd"), String::NotFound);
     EXPECT_EQ(error.text.Search("third"), String::NotFound);
+}
+
+// Compressed drivers are listed beside plain ones and installed
+// decompressed under the name the catalogue reads; a damaged archive is
+// reported by name and installs nothing, while the others are installed.
+TEST_F(PPDImport, CompressedDriversAreInstalledDecompressedAndDamagedOnesReported) {
+    const Corpus& c = corpus();
+    const std::string zipped = dir.file("zipped");
+    const std::string debian = testfiles::testData("ppd/compressed/HP-Fax-hpijs.ppd.gz");
+    const std::string fax2 = testfiles::readFile(testfiles::testData("ppd/compressed/HP-Fax2-hpijs.ppd.gz"));
+    const std::string cut = testfiles::gzipped(testfiles::readFile(c.files[2]));
+    std::string badSum = fax2;
+    badSum[badSum.size() - 6] ^= 0x55;
+    fs::create_directories(zipped);
+    fs::copy_file(debian, zipped + "/HP-Fax-hpijs.ppd.gz");
+    testfiles::writeFile(zipped + "/Zipped.PPD.GZ", testfiles::gzipped(testfiles::readFile(c.files[0])));
+    testfiles::writeFile(zipped + "/script.ps.gz", testfiles::gzipped(testfiles::readFile(c.files[1])));
+    testfiles::writeFile(zipped + "/cut.ppd.gz", cut.substr(0, cut.size() / 2));
+    testfiles::writeFile(zipped + "/badsum.ppd.gz", badSum);
+    // Not listed: no archive at all, and an archive of no PPD file name.
+    fs::copy_file(c.files[1], zipped + "/plain.ppd.gz");
+    testfiles::writeFile(zipped + "/driver.gz", fax2);
+    // A driver of the damaged archive's name is installed already.
+    testfiles::writeFile(driverDir() + "/cut.PPD", "installed\n");
+    writeProfile("[OrvoPrinter]\nLastPPDPath=" + zipped + "\n");
+    XpDefaults::release();
+
+    ScriptedUser user;
+    PPDImportDialog dlg(nullptr, dir.file("xprinter"));
+    std::vector<String> listed = entries(dlg.GetDriverList());
+    std::sort(listed.begin(), listed.end());
+    std::vector<String> expected = {String("HP Fax hpijs"), String("HP Fax2 hpijs"), c.names[0], c.names[1],
+                                    c.names[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    user.onDialog<PPDImportDialog>([&](PPDImportDialog& d) {
+        select(d, expected);
+        d.GetOKButton().Click();
+    });
+    user.answerNextMessage(RET_YES);  // replace cut.PPD
+    user.acceptNextMessage();         // the damaged archives
+    EXPECT_EQ(dlg.Execute(), RET_OK);
+
+    EXPECT_EQ(namesIn(driverDir()),
+              (std::vector<std::string>{"HP-Fax-hpijs.PPD", "Zipped.PPD", "cut.PPD", "script.PPD"}));
+    EXPECT_EQ(testfiles::readFile(driverDir() + "/HP-Fax-hpijs.PPD"), testfiles::gunzipped(debian));
+    EXPECT_EQ(testfiles::readFile(driverDir() + "/Zipped.PPD"), testfiles::readFile(c.files[0]));
+    EXPECT_EQ(testfiles::readFile(driverDir() + "/script.PPD"), testfiles::readFile(c.files[1]));
+    EXPECT_EQ(testfiles::readFile(driverDir() + "/cut.PPD"), "installed\n");
+    ASSERT_EQ(user.messages().size(), 2u);
+    const ScriptedUser::Message& error = user.messages()[1];
+    EXPECT_EQ(error.kind, MessBox::Kind::Error);
+    EXPECT_EQ(error.textId, 1077);
+    EXPECT_NE(error.text.Search(zipped + "/cut.ppd.gz"), String::NotFound);
+    EXPECT_NE(error.text.Search(zipped + "/badsum.ppd.gz"), String::NotFound);
+    EXPECT_EQ(error.text.Search("Zipped"), String::NotFound);
+
+    // The catalogue rebuilt after OK offers the decompressed drivers.
+    RecordingOwner owner;
+    PrinterRegistry(owner).UpdateOtherDevices();
+    XpDefaults* p = XpDefaults::getXpDefaults();
+    p->SetGroup("other-devices");
+    EXPECT_EQ(p->ReadKey("HP Fax hpijs"), PrinterRegistry::CatalogueValue("HP-Fax-hpijs"));
+    EXPECT_EQ(p->ReadKey(c.names[0]), PrinterRegistry::CatalogueValue("Zipped"));
+    EXPECT_EQ(p->ReadKey(c.names[1]), PrinterRegistry::CatalogueValue("script"));
 }
 
 TEST_F(PPDImport, BrowseListsTheChosenDirectoryAfterOkOnly) {

@@ -14,6 +14,8 @@ set(expected
   "src/low/Low.cpp:3: includes \"high/High.hpp\" of module high, which module low does not depend on (it may include: low)"
   # Qt outside the presenter
   "src/low/Low.cpp:4: includes <QWidget> of Qt, which module low neither declares nor gets from a dependency"
+  # zlib in a module that does not declare it
+  "src/low/Low.cpp:6: includes <zlib.h> of ZLIB, which module low neither declares nor gets from a dependency"
   # not written from src/
   "src/high/High.cpp:1: includes \"High.hpp\", which is no file under src/"
   "src/high/High.cpp:2: includes \"low/Missing.hpp\", which is no file under src/"

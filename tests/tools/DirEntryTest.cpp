@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -70,6 +71,24 @@ TEST(DirEntry, CopyToReplacesTargetWholeOrNotAtAll) {
     EXPECT_NE((tmp.path + "missing").CopyTo(dst), 0);
     EXPECT_EQ(readFile(dst), "*PPD-Adobe: \"4.3\"\n");
     EXPECT_EQ(Dir(tmp.path).Count(), 2u);
+}
+
+// A writer that fails half-way leaves the file as it was and no temporary;
+// its failure is the answer.
+TEST(DirEntry, ReplaceWithRenamesOnlyWhatWasWrittenWhole) {
+    TempDir tmp;
+    DirEntry file = tmp.path + "driver.PPD";
+    writeFile(file, "old");
+    EXPECT_EQ(file.ReplaceWith([](const UniqueFd& out) {
+                  EXPECT_EQ(out.WriteAll("half", 4), 0);
+                  return EBADMSG;
+              }),
+              EBADMSG);
+    EXPECT_EQ(readFile(file), "old");
+    EXPECT_EQ(Dir(tmp.path).Count(), 1u);
+    EXPECT_EQ(file.ReplaceWith([](const UniqueFd& out) { return out.WriteAll("new", 3); }), 0);
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_EQ(Dir(tmp.path).Count(), 1u);
 }
 
 TEST(DirEntry, MoveKillAndListing) {

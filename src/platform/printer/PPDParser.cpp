@@ -1,5 +1,6 @@
 #include "platform/printer/PPDParser.hpp"
 
+#include "platform/printer/PPDArchive.hpp"
 #include "platform/printer/PPDLexer.hpp"
 #include "platform/printer/PPDSource.hpp"
 
@@ -595,7 +596,7 @@ class ReadBuffer {
 public:
     // Drops the first used bytes, makes room for at least more bytes after
     // the rest and reads into it. False at the end of the file.
-    bool refill(ppd::SourceFile& file, std::size_t used, std::size_t more) {
+    bool refill(ppd::ByteSource& file, std::size_t used, std::size_t more) {
         if (used > 0) {
             std::memmove(m_pData.get(), m_pData.get() + used, m_nSize - used);
             m_nSize -= used;
@@ -621,19 +622,39 @@ private:
 
 // The printer name scan: reads statements until the name is settled (a
 // *NickName) or the text ends, following *Include lines in place, with the
-// same files and rules as the full parse.
+// same files and rules as the full parse. A compressed file is inflated as
+// far as the scan reads, and states no name when its archive fails before
+// the name is settled.
 class NameScan {
+    // How much text a scan reads first and at least at each step after. A
+    // plain file is read a page first, since reading less costs as much; a
+    // compressed one half a page at a time, since every byte inflated costs
+    // (the names of real files end near byte 1,800 of their text).
+    struct Steps {
+        std::size_t first, more;
+    };
+    static constexpr Steps kPlain{4096, 8192};
+    static constexpr Steps kCompressed{2048, 2048};
+
 public:
     std::string run(const std::string& path) {
         ppd::SourceFile file;
-        if (m_aSources.openFirst(path, file))
-            scanFile(file, path, 0);
-        return m_aSources.error().empty() ? m_aName.name() : std::string();
+        if (!m_aSources.openFirst(path, file))
+            return std::string();
+        if (ppd::isCompressed(path)) {
+            ppd::GzipReader text(file);
+            scanFile(text, path, 0, kCompressed);
+            if (text.failed())
+                return std::string();
+        } else {
+            scanFile(file, path, 0, kPlain);
+        }
+        return m_aName.name();
     }
 
 private:
     // False when the name is settled and the scan stops.
-    bool scanFile(ppd::SourceFile& file, const std::string& path, int depth);
+    bool scanFile(ppd::ByteSource& file, const std::string& path, int depth, Steps steps);
     bool statement(const ppd::Statement& st, const std::string& path, int depth);
 
     ppd::SourceSet m_aSources;
@@ -641,11 +662,10 @@ private:
     std::string m_aEncoding;
 };
 
-bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int depth) {
+bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int depth, Steps steps) {
     ReadBuffer buf;
-    // The name comes early: in real files it ends before byte 3,600, so
-    // one page is read first.
-    std::size_t pos = 0, chunk = 4096;
+    // The name comes early: in real files it ends before byte 3,600.
+    std::size_t pos = 0, chunk = steps.first;
     bool eof = false;
     for (;;) {
         if (!eof) {
@@ -665,7 +685,7 @@ bool NameScan::scanFile(ppd::SourceFile& file, const std::string& path, int dept
             return false;
         // A long quoted value is still open: read at least as much again as
         // is pending, so that it is not scanned anew for every small chunk.
-        chunk = std::max<std::size_t>(8192, view.size() - pos);
+        chunk = std::max(steps.more, view.size() - pos);
     }
 }
 
@@ -674,7 +694,7 @@ bool NameScan::statement(const ppd::Statement& st, const std::string& path, int 
         std::string target;
         ppd::SourceFile file;
         if (m_aSources.openInclude(st.value, path, depth, target, file))
-            return scanFile(file, target, depth + 1);
+            return scanFile(file, target, depth + 1, kPlain);
         return true;
     }
     if (st.keyword == "LanguageEncoding")

@@ -138,6 +138,10 @@ public:
     // when the name runs past its line, is longer than 255 bytes or holds
     // control bytes. Reads only as much as it needs (stops at *NickName) and
     // builds no parser; the full parse answers the same name.
+    // A path ending in ".gz" (any letter case) names a gzip archive of a PPD:
+    // its text is inflated only as far as the scan reads, and it states no
+    // name when the archive fails before the name is settled (or its text
+    // runs past 64 MiB). The name is the one its decompressed text states.
     static String getPPDPrinterName(const String& path);
 
     // The shared parser of the driver called name (a file base name): the

@@ -25,18 +25,25 @@ constexpr int kMaxIncludeDepth = 8;
 // bytes); a longer one is no name.
 constexpr std::size_t kMaxPrinterName = 255;
 
+// Where the name scan reads a PPD's text from, a piece at a time.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to n bytes into to; 0 at the end or on an error.
+    virtual std::size_t read(char* to, std::size_t n) = 0;
+};
+
 // An open regular file. Owns its descriptor.
-class SourceFile {
+class SourceFile : public ByteSource {
 public:
     SourceFile() = default;
-    ~SourceFile();
+    ~SourceFile() override;
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
     // The size the file had when it was opened.
     std::size_t size() const { return m_nSize; }
-    // Reads up to n bytes into to; 0 at the end or on an error.
-    std::size_t read(char* to, std::size_t n);
+    std::size_t read(char* to, std::size_t n) override;
     // Reads the whole file (size() bytes at most) into a new buffer, with
     // zero bytes after what was read (kTextPadding at least); answers the
     // bytes read.

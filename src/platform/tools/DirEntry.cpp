@@ -163,47 +163,34 @@ int DirEntry::Kill() const {
 }
 
 int DirEntry::CopyTo(const DirEntry& target) const {
-    int in = ::open(m_path.GetBuffer(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
+    const UniqueFd in(::open(m_path.GetBuffer(), O_RDONLY | O_CLOEXEC));
+    if (!in) return errno;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = errno ? errno : EINVAL;
-        ::close(in);
-        return err;
-    }
-    DirEntry dir = target.GetPath();
-    DirEntry temp = TempName(&dir);
-    int out = ::open(temp.m_path.GetBuffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return err;
-    }
-    int err = 0;
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
+    if (::fstat(in.Get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    return target.ReplaceWith([&](const UniqueFd& out) {
+        std::vector<char> buf(1 << 16);
+        for (;;) {
+            ssize_t n = ::read(in.Get(), buf.data(), buf.size());
+            if (n == 0) return 0;
+            if (n < 0) {
                 if (errno == EINTR) continue;
-                err = errno;
-                break;
+                return errno;
             }
-            done += w;
+            if (int err = out.WriteAll(buf.data(), static_cast<std::size_t>(n))) return err;
         }
-        if (err) break;
-    }
-    if (!err && ::fsync(out) != 0) err = errno;
-    if (::close(out) != 0 && !err) err = errno;
-    ::close(in);
-    if (!err && ::rename(temp.m_path.GetBuffer(), target.m_path.GetBuffer()) != 0) err = errno;
+    });
+}
+
+int DirEntry::ReplaceWith(const std::function<int(const UniqueFd& out)>& fill) const {
+    DirEntry dir = GetPath();
+    DirEntry temp = TempName(&dir);
+    UniqueFd out(::open(temp.m_path.GetBuffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out) return errno;
+    int err = fill(out);
+    if (!err && ::fsync(out.Get()) != 0) err = errno;
+    if (int closed = out.Close(); closed && !err) err = closed;
+    if (!err && ::rename(temp.m_path.GetBuffer(), m_path.GetBuffer()) != 0) err = errno;
     if (err) ::unlink(temp.m_path.GetBuffer());
     return err;
 }

@@ -3,6 +3,8 @@
 #include "platform/tools/String.hpp"
 #include "platform/tools/UniqueFd.hpp"
 
+#include <functional>
+
 // A file system path with its parts: name (last component), base (name
 // without extension), extension (after the last separator, '.' by default)
 // and parent. A DirEntry is only a name: nothing touches the file system
@@ -55,6 +57,11 @@ public:
     // that is renamed into place, so target is never left half-written.
     // 0 on success, else errno; target is untouched on failure.
     int CopyTo(const DirEntry& target) const;
+    // Writes this file anew: fill writes the whole content into the open
+    // temporary sibling it is given, which is renamed over this file when
+    // fill answers 0. Answers 0 on success, else fill's answer or errno;
+    // the file is untouched and the temporary gone on failure.
+    int ReplaceWith(const std::function<int(const UniqueFd& out)>& fill) const;
 
     // A new unique name of a file that does not exist yet, in the temporary
     // directory (TMPDIR, else /tmp) or in the given directory.

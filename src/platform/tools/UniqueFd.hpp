@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -41,6 +42,21 @@ public:
         int old = Release();
         if (old < 0) return 0;
         return ::close(old) == 0 ? 0 : errno;
+    }
+
+    // Writes all n bytes, again after an interrupted or partial write;
+    // answers 0, or the errno of the write that failed.
+    int WriteAll(const char* data, std::size_t n) const noexcept {
+        while (n > 0) {
+            ssize_t w = ::write(m_fd, data, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            data += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return 0;
     }
 
     // A pipe whose two ends close on exec; false (errno set) when none could

@@ -3,3 +3,4 @@
 #include "high/High.hpp"
 #include <QWidget>
 #include <vector>
+#include <zlib.h>
