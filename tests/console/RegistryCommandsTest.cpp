@@ -216,8 +216,10 @@ TEST_F(RegistryCommandsTest, ImportPpdCopiesTheNamedDriversAndCataloguesThem) {
     std::filesystem::copy_file(files[1], source + "/second.ppd");
     const std::string demo = file();
 
+    // A dry run shows the catalogue entry it would add and copies nothing.
     const Outcome dry = run({"import-ppd", source, "first.ppd", "--dry-run"});
     EXPECT_EQ(dry.status, 0);
+    EXPECT_NE(dry.out.find("+" + names[0].str() + "=first PostScript,default_queue\n"), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("+LastPPDPath=" + source + "\n"), std::string::npos) << dry.out;
     EXPECT_EQ(file(), demo);
     EXPECT_FALSE(std::filesystem::exists(driverDir() + "/first.PPD"));
