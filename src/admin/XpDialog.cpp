@@ -2,7 +2,7 @@
 
 #include "admin/PPDImportDialog.hpp"
 #include "admin/ProfileProblems.hpp"
-#include "admin/TestPage.hpp"
+#include "admin/TestPageJob.hpp"
 #include "common/AreYouSure.hpp"
 #include "common/MessageBoxes.hpp"
 #include "common/XpResId.hpp"
@@ -27,13 +27,6 @@ constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the pr
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
 
-// The test page.
-constexpr std::uint32_t TEXT_TEST_PRINTED = 1005;
-constexpr int TEXT_TEST_NOT_STARTED = 1013;  // "%s": the printer
-constexpr int TEXT_NO_DRIVER = 1015;         // "%s": the driver's files
-constexpr int TEXT_CONFIRM_TEST = 1055;
-constexpr int TEXT_COMMAND_FAILED = 1076;    // printer, command, how it ended
-constexpr std::uint32_t PICTURE_TEST_PAGE = 1047;
 
 String ConfigDirectory() {
     const char* pPath = std::getenv("XPPATH");
@@ -257,15 +250,7 @@ IMPL_LINK(XpDialog, FilterHdl, Edit*, pEdit) {
 
 IMPL_LINK(XpDialog, EndPrintHdl, void*, pArg) {
     if (!m_pPrinter || pArg != m_pPrinter) return 0;
-    const ProcessResult aResult = m_pPrinter->GetJobResult();
-    if (aResult.Succeeded()) {
-        ShowInfoBox(this, TEXT_TEST_PRINTED, MessageTitle::TestPage);
-    } else {
-        // The print command could not start, failed or ran out of time:
-        // nothing was printed, and the user is told what ran.
-        ShowError(TEXT_COMMAND_FAILED, MessageTitle::Installation,
-                  {m_pPrinter->GetName(), m_pPrinter->GetCommand(), String(aResult.Describe())}, false);
-    }
+    testpage::ReportEnd(this, *m_pPrinter);
     delete m_pPrinter;
     m_pPrinter = nullptr;
     UpdateButtonStates();
@@ -282,44 +267,7 @@ void XpDialog::PrintTestPage() {
     if (m_pPrinter) return;  // one job at a time
     const String aName = m_aRegistry.SelectedPrinterName();
     if (aName.IsEmpty()) return;
-
-    XpDefaults& rProfile = *XpDefaults::getXpDefaults();
-    rProfile.SetGroup("devices");
-    const String aEntry = rProfile.ReadKey(aName);
-    const String aDriver = aEntry.GetToken(0, ' ');
-    const String aPort = aEntry.GetToken(1, ',');
-    rProfile.SetGroup("ports");
-    const String aCommand = rProfile.ReadKey(aPort);
-
-    if (!isXPPATH(true)) return;
-    String aFile = ConfigDirectory() + "/ppds/" + aDriver + ".PS";
-    if (!testpage::IsReadable(aFile)) {
-        aFile = aFile.Copy(0, aFile.Len() - 2) + "PPD";
-        if (!testpage::IsReadable(aFile)) {
-            ShowError(TEXT_NO_DRIVER, MessageTitle::Installation, {aDriver + ".[PS|PPD]"}, false);
-            return;
-        }
-    }
-    if (!AreYouSure(this, TEXT_CONFIRM_TEST)) return;
-
-    // The printer reads the printer's settings from the file.
-    rProfile.SetLineEnd(ConfigLineEnd::LF);
-    rProfile.Flush();
-
-    m_pPrinter = new Printer(aName);
-    m_pPrinter->SetMapMode(MAP_100TH_MM);
-    const Bitmap aPicture(XpResId(PICTURE_TEST_PAGE));
-    m_pPrinter->SetEndPrintHdl(LINK(this, XpDialog, EndPrintHdl));
-    if (m_pPrinter->GetName() != aName || !m_pPrinter->StartJob(testpage::JobName)) {
-        ShowError(TEXT_TEST_NOT_STARTED, MessageTitle::Installation, {aName}, false);
-        delete m_pPrinter;
-        m_pPrinter = nullptr;
-        return;
-    }
-    m_pPrinter->StartPage();
-    testpage::Draw(*m_pPrinter, testpage::Text(aName, aDriver, aPort, aCommand), aPicture.GetPath());
-    m_pPrinter->EndPage();
-    m_pPrinter->EndJob();
+    m_pPrinter = testpage::StartJob(this, aName, LINK(this, XpDialog, EndPrintHdl)).release();
 }
 
 void XpDialog::InstallNewPPD() {

@@ -1,6 +1,10 @@
 #include "console/CommandTable.hpp"
 
+#include "console/CheckCommand.hpp"
+#include "console/FontCommands.hpp"
 #include "console/RegistryCommands.hpp"
+#include "console/SetupCommand.hpp"
+#include "console/TestPageCommand.hpp"
 
 #include <cstring>
 
@@ -31,6 +35,19 @@ const std::vector<Command>& ConsoleCommands() {
          -1, {}, &RunImportPpdCommand},
         {"fetch", "", "make a private copy of the installation's defaults, or merge them into it", Writes | Asks, 0,
          0, {}, &RunFetchCommand},
+        {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings", Writes | Json, 1, -1, {},
+         &RunSetupCommand, SetupCommandHelp},
+        {"fonts update", "DIR...", "install the Type 1 fonts of the directories for printing and the X server",
+         Writes | Asks, 1, -1, {}, RunFontsUpdate},
+        {"fonts manage", "", "clean up installed fonts that have gone and rewrite the installed fonts' X names",
+         Writes | Asks, 0, 0, {}, RunFontsManage},
+        {"afm normalize", "FILE...", "rewrite AFM files in canonical form", Writes, 1, -1, {}, RunAfmNormalize},
+        {"afm reencode", "AFM-FILE FONT-FILE", "renumber an AFM file's characters by its font's encoding", Writes, 2,
+         2, {}, RunAfmReencode},
+        {"test-page", "PRINTER", "print the test page, or render it into a PNG or PDF file", Asks, 1, 1,
+         {{"--preview", true}}, &RunTestPageCommand, TestPageCommandHelp},
+        {"check", "", "report every problem of the configuration (exit 0 clean, 1 warnings, 2 errors)",
+         CommandFlags::Json, 0, 0, {}, RunCheckCommand},
     };
     return commands;
 }

@@ -43,6 +43,7 @@ struct Command {
     int maxWords;          // -1: no upper bound
     std::vector<CommandOption> options;
     int (*run)(CommandRun& run);
+    const char* help = nullptr;  // more lines for the command's --help, or none
 };
 
 // One run of a subcommand: its words and options as given.

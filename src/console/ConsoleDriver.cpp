@@ -44,7 +44,7 @@ bool ConsoleDriver::Answer(const std::string& question) {
 }
 
 short ConsoleDriver::RunMessBox(MessBox& box) {
-    const std::string text = box.GetMessText().str();
+    const std::string text = m_filter ? m_filter(box.GetMessText().str()) : box.GetMessText().str();
     const std::vector<short> results = box.GetButtonResults();
     short answer = box.GetDefaultResult();
     const bool question = offers(results, RET_YES) || offers(results, RET_NO) ||
@@ -59,7 +59,7 @@ short ConsoleDriver::RunMessBox(MessBox& box) {
         const bool yes = Answer(text);
         if (m_policy != AnswerPolicy::Stop)
             std::fprintf(m_err, "kestrel-admin: %s: %s\n  answered %s (%s)\n", kindWord(box.GetKind()), text.c_str(),
-                         yes ? "Yes" : "No", yes ? "--yes" : "--no");
+                         yes ? "Yes" : "No", m_ownAnswer ? "by the command" : yes ? "--yes" : "--no");
         if (yes)
             answer = offers(results, RET_YES) ? RET_YES : RET_OK;
         else

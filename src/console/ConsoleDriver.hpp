@@ -49,6 +49,31 @@ public:
     short RunMessBox(MessBox& box) override;
 
     AnswerPolicy Policy() const { return m_policy; }
+    // Answers by another policy while it lives: for a question the command
+    // asks itself on the user's behalf (a removal the command decided on).
+    class ScopedPolicy {
+    public:
+        ScopedPolicy(ConsoleDriver& driver, AnswerPolicy policy)
+            : m_driver(driver), m_saved(driver.m_policy), m_savedOwn(driver.m_ownAnswer) {
+            driver.m_policy = policy;
+            driver.m_ownAnswer = true;
+        }
+        ~ScopedPolicy() {
+            m_driver.m_policy = m_saved;
+            m_driver.m_ownAnswer = m_savedOwn;
+        }
+        ScopedPolicy(const ScopedPolicy&) = delete;
+        ScopedPolicy& operator=(const ScopedPolicy&) = delete;
+
+    private:
+        ConsoleDriver& m_driver;
+        AnswerPolicy m_saved;
+        bool m_savedOwn;
+    };
+    // Every message's text passes through filter before it is printed and
+    // recorded (a dry run maps its private paths back to the real ones);
+    // an empty function passes it on unchanged.
+    void SetTextFilter(std::function<std::string(const std::string&)> filter) { m_filter = std::move(filter); }
     // A question was met under AnswerPolicy::Stop.
     bool QuestionUnanswered() const { return m_unanswered; }
     // A modal dialog came that had no handler.
@@ -64,9 +89,11 @@ private:
     AnswerPolicy m_policy;
     std::FILE* m_err;  // not owned
     ModalDriver* m_previous;
+    bool m_ownAnswer = false;  // a ScopedPolicy answers for the command
     bool m_unanswered = false;
     bool m_unexpected = false;
     bool m_errorShown = false;
     std::vector<Message> m_messages;
+    std::function<std::string(const std::string&)> m_filter;
     std::unordered_map<std::type_index, std::function<void(ModalDialog&)>> m_handlers;
 };

@@ -19,7 +19,8 @@ constexpr GlobalOption globalOptions[] = {
     {"--json", CommandFlags::Json},
 };
 
-void printCommandUsage(std::FILE* out, const Command& command) {
+// With full, the command's help lines follow.
+void printCommandUsage(std::FILE* out, const Command& command, bool full = false) {
     std::string line = std::string("usage: kestrel-admin ") + command.name;
     if (*command.synopsis) line += std::string(" ") + command.synopsis;
     for (const CommandOption& option : command.options)
@@ -28,6 +29,7 @@ void printCommandUsage(std::FILE* out, const Command& command) {
     if (command.flags & CommandFlags::Writes) line += " [--dry-run]";
     if (command.flags & CommandFlags::Json) line += " [--json]";
     std::fprintf(out, "%s\n  %s\n", line.c_str(), command.summary);
+    if (full && command.help) std::fprintf(out, "\n%s\n", command.help);
 }
 
 int usageError(const Command& command, const std::string& reason) {
@@ -85,7 +87,7 @@ int RunConsoleCommand(int argc, const char* const* argv, std::FILE* out, std::ve
             continue;
         }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            printCommandUsage(stdout, *command);
+            printCommandUsage(stdout, *command, true);
             return ConsoleExit::Ok;
         }
         const GlobalOption* global = nullptr;

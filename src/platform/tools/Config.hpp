@@ -93,6 +93,11 @@ public:
     // Name and value of the key at index (file order); empty past the end.
     String GetKeyName(std::uint16_t index) const;
     String ReadKey(std::uint16_t index) const;
+    // The line of the key (its first line) in the selected group, counted
+    // from 1 over the lines as they stand in memory - the file's lines as
+    // read while nothing was changed -; the group's "[name]" line for an
+    // empty key; 0 when the group or the key is missing.
+    std::size_t GetKeyLine(const String& key) const;
     // Replaces the key's value in place, or adds the key at the end of the
     // group. Writing the value a key already has changes nothing. Answers
     // false, changing nothing, for what a line of the file cannot hold: an
