@@ -57,6 +57,28 @@ private:
     std::optional<std::string> m_old;
 };
 
+// A fresh directory of this process's own for a scratch copy, removed with
+// everything in it when the object goes; empty when it cannot be made.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const char* prefix) {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / (std::string(prefix) + "-XXXXXX")).string();
+        if (!ec && ::mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 // The fetch on a scratch copy of the two printer-defaults files (the
 // installation's, with the edits pending in the shared profile, and the
 // private copy, when there is one): it asks its questions and changes the
@@ -70,9 +92,8 @@ struct ScratchFetch {
 ScratchFetch fetchOnScratchCopy(RegistryRun& r) {
     ScratchFetch result;
     std::error_code ec;
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path(ec) /
-                                          ("kestrel-fetch-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(scratch, ec);
+    const ScratchDirectory directory("kestrel-fetch");
+    const std::filesystem::path& scratch = directory.Path();
     std::filesystem::create_directories(scratch / "xprinter", ec);
     std::filesystem::create_directories(scratch / "home", ec);
     const String system = XpDefaults::getSystemProfileName();
@@ -83,7 +104,7 @@ ScratchFetch fetchOnScratchCopy(RegistryRun& r) {
     const std::string pending = XpDefaults::getXpDefaults()->PendingContent();
     const std::string scratchSystem = (scratch / "xprinter" / "Xpdefaults").string();
     const std::string scratchOwn = (scratch / "home" / ".Xpdefaults").string();
-    bool copied = !ec;
+    bool copied = !scratch.empty() && !ec;
     if (systemBefore) copied = copied && writeFile(scratchSystem, inUse == system ? pending : *systemBefore);
     if (ownBefore) copied = copied && writeFile(scratchOwn, inUse == own ? pending : *ownBefore);
     XpDefaults::getXpDefaults()->Discard();
@@ -105,7 +126,6 @@ ScratchFetch fetchOnScratchCopy(RegistryRun& r) {
         };
         result.diff = diffOf(systemBefore, scratchSystem, system) + diffOf(ownBefore, scratchOwn, own);
     }
-    std::filesystem::remove_all(scratch, ec);
     XpDefaults::getProfileName(true);
     return result;
 }
@@ -114,6 +134,42 @@ ScratchFetch fetchOnScratchCopy(RegistryRun& r) {
 DirEntry installedTarget(const String& source) {
     return DirEntry(configDirectory() + "/ppds/" + PPDImportDialog::DriverFileName(DirEntry(source)));
 }
+
+// The driver directory copied into a scratch configuration directory, which
+// XPPATH names while the object lives: an import there asks what it would
+// ask and copies what it would copy, and the catalogue rebuilt from it holds
+// what the real one would. Each driver is linked where it can be, else
+// copied (the catalogue takes only regular files).
+class ScratchDrivers {
+public:
+    ScratchDrivers() : m_directory("kestrel-import") {
+        std::error_code ec;
+        const std::filesystem::path ppds = m_directory.Path() / "ppds";
+        m_ok = !m_directory.Path().empty() && std::filesystem::create_directory(ppds, ec);
+        const std::filesystem::path installed = std::string(PrinterRegistry::DriverDirectory().str());
+        for (const auto& entry : std::filesystem::directory_iterator(installed, ec)) {
+            if (!entry.is_regular_file(ec)) continue;
+            const std::filesystem::path target = ppds / entry.path().filename();
+            std::error_code linkError;
+            std::filesystem::create_hard_link(entry.path(), target, linkError);
+            if (linkError) m_ok = std::filesystem::copy_file(entry.path(), target, ec) && m_ok;
+        }
+        if (m_ok) m_xppath.emplace("XPPATH", m_directory.Path().string());
+    }
+    bool Ok() const { return m_ok; }
+    // The driver file a run put in the scratch directory, when it holds the
+    // source's bytes.
+    bool Holds(const String& source) const {
+        const String copy = String((m_directory.Path() / "ppds").string()) + "/" +
+                            PPDImportDialog::DriverFileName(DirEntry(source));
+        return fileContent(copy) == fileContent(source);
+    }
+
+private:
+    ScratchDirectory m_directory;
+    bool m_ok = false;
+    std::optional<ScopedVariable> m_xppath;
+};
 
 }  // namespace
 
@@ -155,12 +211,23 @@ int RunImportPpdCommand(CommandRun& run) {
                 }
             }
         }
-        if (complete && run.MayWrite()) dialog.GetOKButton().Click();
+        if (complete && (run.MayWrite() || (run.dryRun && !run.driver.QuestionUnanswered())))
+            dialog.GetOKButton().Click();
         else dialog.GetCancelButton().Click();
     });
     const std::vector<String> before = RegistryRun::Keys("other-devices");
+    const String installedDrivers = PrinterRegistry::DriverDirectory();
+    // Under --dry-run the import runs on a scratch copy of the driver
+    // directory, so the diff shows the catalogue entries it would add.
+    std::optional<ScratchDrivers> scratch;
+    if (run.dryRun) scratch.emplace();
+    if (scratch && !scratch->Ok()) {
+        r.Fail("no scratch copy of the driver directory could be made");
+        return r.Finish();
+    }
     PPDImportDialog dialog(nullptr, configDirectory());
     const bool copied = dialog.Execute() != 0;
+    if (copied) r.registry.UpdateOtherDevices();
     std::vector<String> missing;
     for (const std::string& file : wanted)
         if (!found.count(file)) missing.emplace_back(file);
@@ -168,21 +235,25 @@ int RunImportPpdCommand(CommandRun& run) {
         r.Fail("there are no drivers in " + source.GetFull().str());
     } else if (!missing.empty()) {
         r.Fail("there is no driver file " + RegistryRun::Joined(missing) + " in " + source.GetFull().str());
-    } else if (!copied && !run.dryRun) {
-        if (!run.driver.QuestionUnanswered()) r.Fail("no driver was imported");
     } else if (!copied) {
-        // Under --dry-run: what OK would have copied.
-        for (const String& file : chosen) {
-            const DirEntry target = installedTarget(file);
-            r.Report("copy " + file.str() + " to " + target.GetFull().str() +
-                     (target.Exists() ? " (replacing the installed file)" : ""));
-        }
+        if (!run.driver.QuestionUnanswered()) r.Fail("no driver was imported");
     } else {
-        r.registry.UpdateOtherDevices();
+        if (scratch) {
+            // What OK copied into the scratch directory it would copy (a
+            // file with the installed one's bytes changes nothing).
+            for (const String& file : chosen) {
+                const DirEntry target(installedDrivers + "/" + PPDImportDialog::DriverFileName(DirEntry(file)));
+                const std::optional<std::string> installed = fileContent(target.GetFull());
+                if (!scratch->Holds(file) || installed == fileContent(file)) continue;
+                r.Report("copy " + file.str() + " to " + target.GetFull().str() +
+                         (installed ? " (replacing the installed file)" : ""));
+            }
+        }
         for (const String& driver : RegistryRun::Keys("other-devices"))
             if (std::find(before.begin(), before.end(), driver) == before.end())
                 r.Report("installed the driver " + driver.str());
     }
+    scratch.reset();
     return r.Finish();
 }
 

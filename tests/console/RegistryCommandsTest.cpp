@@ -25,6 +25,16 @@ struct Expected {
     std::optional<std::string> value;
 };
 
+// A command run on a given file: its status, the file afterwards and the
+// messages shown.
+struct CommandCase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<Expected> values;  // empty: the file stays byte for byte
+    std::vector<long> texts;
+};
+
 class RegistryCommandsTest : public XpDialogFixture {
 protected:
     // The port dialog lists the system's queues: here there are none.
@@ -36,6 +46,21 @@ protected:
         return outcome;
     }
     std::string file() const { return testfiles::readFile(systemProfile()); }
+    // Runs each case on a fresh copy of start.
+    void runCases(const std::string& start, const std::vector<CommandCase>& cases) {
+        for (const CommandCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            testfiles::writeFile(systemProfile(), start);
+            reset();
+            const Outcome outcome = run(c.args);
+            EXPECT_EQ(outcome.status, c.status);
+            EXPECT_EQ(outcome.texts, c.texts);
+            if (c.values.empty())
+                EXPECT_EQ(file(), start);
+            else
+                expectValues(c.values);
+        }
+    }
     void expectValues(const std::vector<Expected>& values) const {
         for (const Expected& e : values) {
             const std::vector<String> keys = fileKeys(systemProfile(), e.group);
@@ -52,14 +77,7 @@ private:
 };
 
 TEST_F(RegistryCommandsTest, EachCommandChangesTheFileAsTheDialogsButtonDoes) {
-    const std::string demo = file();
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        int status;
-        std::vector<Expected> values;  // empty: the file stays byte for byte
-        std::vector<long> texts;
-    } cases[] = {
+    runCases(file(), {
         {"add names the printer after the driver", {"add", "Kestrel Office Duplex 900"}, 0,
          {{"devices", "Kestrel Office Duplex 900", "KESTREL_OFFICE PostScript,default_queue"}}, {}},
         {"remove asks the dialog's question", {"remove", "Office", "--yes"}, 0,
@@ -89,19 +107,7 @@ TEST_F(RegistryCommandsTest, EachCommandChangesTheFileAsTheDialogsButtonDoes) {
         {"remove-port of a port that is not there", {"remove-port", "lp9", "--yes"}, 1, {}, {}},
         {"an unknown printer", {"default", "Nobody"}, 1, {}, {}},
         {"an unknown driver", {"add", "No Such Driver"}, 1, {}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        testfiles::writeFile(systemProfile(), demo);
-        reset();
-        const Outcome outcome = run(c.args);
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.texts, c.texts);
-        if (c.values.empty())
-            EXPECT_EQ(file(), demo);
-        else
-            expectValues(c.values);
-    }
+    });
 }
 
 TEST_F(RegistryCommandsTest, AQuestionWithoutAnAnswerStopsTheCommandAndWritesNothing) {
@@ -109,13 +115,7 @@ TEST_F(RegistryCommandsTest, AQuestionWithoutAnAnswerStopsTheCommandAndWritesNot
     const std::string duplicated = "[windows]\ndevice=Laser,KESTREL_LASER PostScript,lp0\n[devices]\n"
                                    "Laser=KESTREL_LASER PostScript,lp0\nCopy=KESTREL_LASER PostScript,lp0\n"
                                    "Office=KESTREL_OFFICE PostScript,lp1\n[ports]\nlp0=lp -d lp0\nlp1=lp -d lp1\n";
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        int status;
-        std::vector<Expected> values;  // empty: the file stays byte for byte
-        std::vector<long> texts;
-    } cases[] = {
+    runCases(duplicated, {
         {"neither: the duplicates question stops add", {"add", "Kestrel ColorJet 2400"}, 3, {}, {1012}},
         {"--no keeps the duplicate and adds", {"add", "Kestrel ColorJet 2400", "--no"}, 0,
          {{"devices", "Copy", "KESTREL_LASER PostScript,lp0"},
@@ -127,19 +127,7 @@ TEST_F(RegistryCommandsTest, AQuestionWithoutAnAnswerStopsTheCommandAndWritesNot
          {1012}},
         {"neither: the remove question stops too", {"remove", "Office", "--no"}, 1, {}, {1012, 1059}},
         {"a listing never asks nor removes", {"printers"}, 0, {}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        testfiles::writeFile(systemProfile(), duplicated);
-        reset();
-        const Outcome outcome = run(c.args);
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.texts, c.texts);
-        if (c.values.empty())
-            EXPECT_EQ(file(), duplicated);
-        else
-            expectValues(c.values);
-    }
+    });
     // The question of the remove button itself, without an answer.
     testfiles::writeFile(systemProfile(), duplicated);
     reset();
@@ -228,8 +216,10 @@ TEST_F(RegistryCommandsTest, ImportPpdCopiesTheNamedDriversAndCataloguesThem) {
     std::filesystem::copy_file(files[1], source + "/second.ppd");
     const std::string demo = file();
 
+    // A dry run shows the catalogue entry it would add and copies nothing.
     const Outcome dry = run({"import-ppd", source, "first.ppd", "--dry-run"});
     EXPECT_EQ(dry.status, 0);
+    EXPECT_NE(dry.out.find("+" + names[0].str() + "=first PostScript,default_queue\n"), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("+LastPPDPath=" + source + "\n"), std::string::npos) << dry.out;
     EXPECT_EQ(file(), demo);
     EXPECT_FALSE(std::filesystem::exists(driverDir() + "/first.PPD"));
