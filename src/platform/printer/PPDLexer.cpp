@@ -176,6 +176,10 @@ bool convertIconv(std::string_view text, const char* from, std::string& out) {
 
 }  // namespace
 
+bool holdsNul(const Statement& st) {
+    return st.keyword.find('\0') != std::string_view::npos || st.option.find('\0') != std::string_view::npos;
+}
+
 bool hasControlByte(std::string_view text) {
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -196,8 +200,10 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
         // The head: '*', the keyword (up to a blank or the colon), then the
         // option text up to the colon, its first '/' starting the
         // translation. A line that has no such head is skipped.
-        const char* end = nullptr;  // the line end, once it is known
-        const char* v = nullptr;    // the value's first byte, for a statement
+        const char* end = nullptr;    // the statement's line end, once it is known
+        const char* v = nullptr;      // the value's first byte, for a statement
+        const char* close = nullptr;  // a quoted value's closing quote, once found
+        bool quoted = false;
         if (*p == '*' && p + 1 < e && p[1] != '%') {
             const char* k = ++p;
             p = scanTo<kEndsKeyword>(p, e);
@@ -216,11 +222,13 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
                 v = p + 1;
                 while (v < e && isBlank(*v))
                     ++v;
-                if (v < e && *v == '"') {
-                    // A quoted value may run over many lines; its line
-                    // end is needed only when nothing may follow the buffer.
-                    if (!atEof)
-                        end = lineEnd(v, e);
+                quoted = v < e && *v == '"';
+                if (quoted) {
+                    // A quoted value may run over many lines: it ends at its
+                    // closing quote, the statement at the line end after that
+                    // (what stands between them is skipped).
+                    close = static_cast<const char*>(std::memchr(v + 1, '"', static_cast<std::size_t>(e - v - 1)));
+                    end = close ? lineEnd(close + 1, e) : e;
                 } else {
                     end = lineEnd(v, e);
                 }
@@ -230,43 +238,24 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
         } else {
             end = lineEnd(p, e);
         }
+        if (v) {
+            st.quoted = quoted;
+            st.value = quoted ? std::string_view(v + 1, static_cast<std::size_t>((close ? close : e) - v - 1))
+                              : trimmed(v, end);
+        }
         if (end == e && !atEof) {
-            // The line may go on: tell what is known so far.
+            // The statement may go on: tell what is known so far (a quoted
+            // value whose closing quote was found is whole already).
             pos = static_cast<std::size_t>(start - b);
-            st.quoted = false;
             if (!v)
                 st = Statement();
-            else if ((st.quoted = v < e && *v == '"'))
-                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
-            else
-                st.value = std::string_view(v, static_cast<std::size_t>(e - v));
             return LexResult::Incomplete;
         }
-        if (!v) {
-            p = nextLine(end, e);
-            continue;
+        p = nextLine(end, e);
+        if (v) {
+            pos = static_cast<std::size_t>(p - b);
+            return LexResult::Statement;
         }
-        if (v < e && *v == '"') {
-            st.quoted = true;
-            const char* close = static_cast<const char*>(std::memchr(v + 1, '"', static_cast<std::size_t>(e - v - 1)));
-            if (!close) {
-                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
-                if (!atEof) {
-                    pos = static_cast<std::size_t>(start - b);
-                    return LexResult::Incomplete;  // st holds the value so far
-                }
-                p = e;
-            } else {
-                st.value = std::string_view(v + 1, static_cast<std::size_t>(close - v - 1));
-                p = nextLine(lineEnd(close, e), e);
-            }
-        } else {
-            st.value = trimmed(v, end);
-            st.quoted = false;
-            p = nextLine(end, e);
-        }
-        pos = static_cast<std::size_t>(p - b);
-        return LexResult::Statement;
     }
     pos = buf.size();
     return LexResult::End;

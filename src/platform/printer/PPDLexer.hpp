@@ -22,13 +22,21 @@ struct Statement {
 enum class LexResult { Statement, End, Incomplete };
 
 // Reads the next statement of buf from pos on (pos must be at a line start)
-// and moves pos past it. With atEof false a line or quoted value that runs
-// past the end of buf answers Incomplete and leaves pos unchanged, so the
+// and moves pos past it. A statement ends at the line end after its value:
+// for a quoted value the end of the line its closing quote stands on, the
+// rest of that line being skipped. With atEof false a statement whose line
+// end is not in buf answers Incomplete and leaves pos unchanged, so the
 // caller can read more and try again; st then holds the statement's head
-// and its value so far (st.keyword is empty while the head is incomplete).
-// With atEof true such a value takes the rest of buf. Lines are ended by
-// LF, CR LF or CR alone.
+// and its value so far, which is the whole value once a quoted value's
+// closing quote is in buf (st.keyword is empty while the head is
+// incomplete). With atEof true such a value takes the rest of buf. Lines
+// are ended by LF, CR LF or CR alone.
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof);
+
+// True when the statement's keyword or option holds a NUL byte. A NUL has
+// no place in keywords, and the option state buffer could not hold it: the
+// name scan and the parser both drop such a statement.
+bool holdsNul(const Statement& st);
 
 // True when text holds a control byte (below 0x20, or DEL).
 bool hasControlByte(std::string_view text);
