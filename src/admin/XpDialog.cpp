@@ -81,7 +81,7 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
         const long nBelow = nTop + m_aConfigGroup.GetSizePixel().Height -
                             (m_aAdvancedBtn.GetPosPixel().Y + m_aAdvancedBtn.GetSizePixel().Height);
         const long nFetchBottom = m_aFetchBtn.GetPosPixel().Y + m_aFetchBtn.GetSizePixel().Height;
-        m_aConfigGroup.SetSizePixel(Size(m_aConfigGroup.GetSizePixel().Width, nFetchBottom + nBelow - nTop));
+        m_aConfigGroup.SetSizePixel(Size{m_aConfigGroup.GetSizePixel().Width, nFetchBottom + nBelow - nTop});
     }
     // The keys go through the dialog as it reads: the printers and their
     // buttons, the default printer, the drivers and theirs, then the rest.

@@ -17,9 +17,9 @@ enum : std::uint32_t { DLG_SETUP = 4001, CTL_TABS = 2, STR_EMPTY_CHOICE = 1 };
 
 // Where the dialog puts the buttons it makes itself: the strip below the
 // tab control, right-aligned (dialog units).
-const Point kOKPos(172, 198);
-const Point kCancelPos(228, 198);
-const Size kButtonSize(50, 14);
+const Point kOKPos{172, 198};
+const Point kCancelPos{228, 198};
+const Size kButtonSize{50, 14};
 
 String nameField(const char* field, std::size_t size) { return String(field, strnlen(field, size)); }
 

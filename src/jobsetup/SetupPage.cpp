@@ -4,7 +4,7 @@ namespace {
 
 // The page's offset inside the tab control, in dialog units: past the
 // frame at the left and past the row of tabs at the top.
-const Point kPageOffset(2, 14);
+const Point kPageOffset{2, 14};
 
 }  // namespace
 

@@ -216,6 +216,18 @@ TEST(PPDParserFile, PrinterNameScanPicksNickNameThenModelNameThenShortNickName) 
         {"*PPD-Adobe: \"4.3\"\n*Include: \"named.inc\"\n*ModelName: \"Model\"\n", "Included Name"},
         {"*PPD-Adobe: \"4.3\"\n*NickName: \"Pound \xA3\"\n*LanguageEncoding: ISOLatin2\n", "Pound \xC2\xA3"},
         {"*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin2\n*NickName: \"L \xA3\"\n", "L \xC5\x81"},
+        // A name is whole at its closing quote, also when more than a
+        // name's length of text follows it on a line that ends the file.
+        {"*PPD-Adobe: \"4.3\"\n*NickName: \"Tail\" " + std::string(300, '\xA3'), "Tail"},
+        // What follows a closing quote on its line is skipped, also where
+        // that line goes on past the scan's first read (4096 bytes).
+        {[] {
+             std::string t = "*PPD-Adobe: \"4.3\"\n*JCLBegin: \"two\nlines\"";
+             return t + std::string(4096 - t.size(), ' ') + "*NickName: \"Wrong\"\n*NickName: \"Right\"\n";
+         }(),
+         "Right"},
+        // A statement whose keywords hold a NUL is dropped by both.
+        {"*PPD-Adobe: \"4.3\"\n*NickName A" + std::string(1, '\0') + "B: \"Wrong\"\n*NickName: \"Right\"\n", "Right"},
     };
     writeFile(dir.path() + "/named.inc", "*NickName: \"Included Name\"\n");
     int n = 0;

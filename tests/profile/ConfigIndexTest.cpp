@@ -149,6 +149,26 @@ const IndexCase kIndexCases[] = {
          c.WriteKey("u", "6");
      },
      "[b]\ny=2\nt=5\nu=6\n[a]\nx=1\nn=3\n"},
+    // "x=1\r\r" ending a file, or "x=1\r\r\n", reads as the value "1\r": an LF
+    // alone after that text would make its CR the line end.
+    {"a value ending in CR that ends the file keeps its CR when a group is added after it",
+     "[a]\nx=1\r\r",
+     [](Config& c, const std::string&) {
+         c.SetGroup("new");
+         c.WriteKey("k", "1");
+     },
+     "[a]\nx=1\r\r\n\n[new]\nk=1\n"},
+    {"a value ending in CR that ends the file keeps its CR when a key is added after it",
+     "[a]\nx=1\r\r",
+     [](Config& c, const std::string&) {
+         read(c, "a", "x");
+         c.WriteKey("y", "2");
+     },
+     "[a]\nx=1\r\r\ny=2\n"},
+    {"a value ending in CR keeps its CR LF when the line ends are set to LF",
+     "[a]\r\nx=1\r\r\ny=2\r\n",
+     [](Config& c, const std::string&) { c.SetLineEnd(ConfigLineEnd::LF); },
+     "[a]\nx=1\r\r\ny=2\n"},
 };
 
 class ConfigIndexTest : public testing::TestWithParam<IndexCase> {};

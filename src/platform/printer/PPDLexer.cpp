@@ -176,6 +176,10 @@ bool convertIconv(std::string_view text, const char* from, std::string& out) {
 
 }  // namespace
 
+bool holdsNul(const Statement& st) {
+    return st.keyword.find('\0') != std::string_view::npos || st.option.find('\0') != std::string_view::npos;
+}
+
 bool hasControlByte(std::string_view text) {
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -234,8 +238,10 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
         // The head: '*', the keyword (up to a blank or the colon), then the
         // option text up to the colon, its first '/' starting the
         // translation. A line that has no such head is skipped.
-        const char* end = nullptr;  // the line end, once it is known
-        const char* v = nullptr;    // the value's first byte, for a statement
+        const char* end = nullptr;    // the statement's line end, once it is known
+        const char* v = nullptr;      // the value's first byte, for a statement
+        const char* close = nullptr;  // a quoted value's closing quote, once found
+        bool quoted = false;
         if (*p == '*' && p + 1 < e && p[1] != '%') {
             const char* k = ++p;
             p = scanTo<kEndsKeyword>(p, e);
@@ -254,11 +260,13 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
                 v = p + 1;
                 while (v < e && isBlank(*v))
                     ++v;
-                if (v < e && *v == '"') {
-                    // A quoted value may run over many lines; its line
-                    // end is needed only when nothing may follow the buffer.
-                    if (!atEof)
-                        end = lineEnd(v, e);
+                quoted = v < e && *v == '"';
+                if (quoted) {
+                    // A quoted value may run over many lines: it ends at its
+                    // closing quote, the statement at the line end after that
+                    // (what stands between them is skipped).
+                    close = static_cast<const char*>(std::memchr(v + 1, '"', static_cast<std::size_t>(e - v - 1)));
+                    end = close ? lineEnd(close + 1, e) : e;
                 } else {
                     end = lineEnd(v, e);
                 }
@@ -268,16 +276,17 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
         } else {
             end = lineEnd(p, e);
         }
+        if (v) {
+            st.quoted = quoted;
+            st.value = quoted ? std::string_view(v + 1, static_cast<std::size_t>((close ? close : e) - v - 1))
+                              : trimmed(v, end);
+        }
         if (end == e && !atEof) {
-            // The line may go on: tell what is known so far.
+            // The statement may go on: tell what is known so far (a quoted
+            // value whose closing quote was found is whole already).
             pos = static_cast<std::size_t>(start - b);
-            st.quoted = false;
             if (!v)
                 st = Statement();
-            else if ((st.quoted = v < e && *v == '"'))
-                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
-            else
-                st.value = std::string_view(v, static_cast<std::size_t>(e - v));
             return LexResult::Incomplete;
         }
         if (!v) {
@@ -288,26 +297,9 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
             p = nextLine(end, e);
             continue;
         }
-        if (v < e && *v == '"') {
-            st.quoted = true;
-            const char* close = static_cast<const char*>(std::memchr(v + 1, '"', static_cast<std::size_t>(e - v - 1)));
-            if (!close) {
-                st.value = std::string_view(v + 1, static_cast<std::size_t>(e - v - 1));
-                if (!atEof) {
-                    pos = static_cast<std::size_t>(start - b);
-                    return LexResult::Incomplete;  // st holds the value so far
-                }
-                noteFault(fault, start, Fault::Kind::OpenQuote);
-                p = e;
-            } else {
-                st.value = std::string_view(v + 1, static_cast<std::size_t>(close - v - 1));
-                p = nextLine(lineEnd(close, e), e);
-            }
-        } else {
-            st.value = trimmed(v, end);
-            st.quoted = false;
-            p = nextLine(end, e);
-        }
+        if (quoted && !close)
+            noteFault(fault, start, Fault::Kind::OpenQuote);  // it took the rest of the file
+        p = nextLine(end, e);
         pos = static_cast<std::size_t>(p - b);
         return LexResult::Statement;
     }

@@ -32,18 +32,27 @@ struct Fault {
 };
 
 // Reads the next statement of buf from pos on (pos must be at a line start)
-// and moves pos past it. With atEof false a line or quoted value that runs
-// past the end of buf answers Incomplete and leaves pos unchanged, so the
+// and moves pos past it. A statement ends at the line end after its value:
+// for a quoted value the end of the line its closing quote stands on, the
+// rest of that line being skipped. With atEof false a statement whose line
+// end is not in buf answers Incomplete and leaves pos unchanged, so the
 // caller can read more and try again; st then holds the statement's head
-// and its value so far (st.keyword is empty while the head is incomplete).
-// With atEof true such a value takes the rest of buf. Lines are ended by
-// LF, CR LF or CR alone. fault, when given, takes the first fault met
-// (it is left alone once it holds one); the lines are skipped all the same.
+// and its value so far, which is the whole value once a quoted value's
+// closing quote is in buf (st.keyword is empty while the head is
+// incomplete). With atEof true such a value takes the rest of buf. Lines
+// are ended by LF, CR LF or CR alone. fault, when given, takes the first
+// fault met (it is left alone once it holds one); the lines are skipped all
+// the same.
 LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof, Fault* fault = nullptr);
 
 // The line (counted from 1) of the text at offset of buf, with the line
 // ends nextStatement takes.
 std::size_t lineNumberAt(std::string_view buf, std::size_t offset);
+
+// True when the statement's keyword or option holds a NUL byte. A NUL has
+// no place in keywords, and the option state buffer could not hold it: the
+// name scan and the parser both drop such a statement.
+bool holdsNul(const Statement& st);
 
 // True when text holds a control byte (below 0x20, or DEL).
 bool hasControlByte(std::string_view text);

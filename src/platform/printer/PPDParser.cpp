@@ -264,9 +264,8 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     int outerDepth = m_nDepth;
     m_pPath = &path;
     m_nDepth = depth;
-    // A NUL has no place in keywords, and the option state buffer could not
-    // hold it: a statement whose keywords hold one is dropped. Most files
-    // hold none, and are not searched statement by statement.
+    // A statement whose keywords hold a NUL is dropped (ppd::holdsNul). Most
+    // files hold none, and are not searched statement by statement.
     const bool nul = data.find('\0') != std::string_view::npos;
     std::size_t pos = 0;
     ppd::Statement st;
@@ -289,8 +288,7 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     while (ppd::nextStatement(data, pos, st, true, watch) == ppd::LexResult::Statement) {
         if (watch && fault.at)
             takeFault();
-        constexpr auto npos = std::string_view::npos;
-        if (nul && (st.keyword.find('\0') != npos || st.option.find('\0') != npos))
+        if (nul && ppd::holdsNul(st))
             continue;
         if (st.keyword != lastKeyword) {
             lastKeyword = st.keyword;
@@ -681,7 +679,7 @@ bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int dept
                 return false;
         if (r == ppd::LexResult::End && eof)
             return true;
-        if (r == ppd::LexResult::Incomplete && m_aName.offerUnfinished(st))
+        if (r == ppd::LexResult::Incomplete && !ppd::holdsNul(st) && m_aName.offerUnfinished(st))
             return false;
         // A long quoted value is still open: read at least as much again as
         // is pending, so that it is not scanned anew for every small chunk.
@@ -690,6 +688,8 @@ bool NameScan::scanFile(ppd::ByteSource& file, const std::string& path, int dept
 }
 
 bool NameScan::statement(const ppd::Statement& st, const std::string& path, int depth) {
+    if (ppd::holdsNul(st))
+        return true;
     if (st.keyword == "Include") {
         std::string target;
         ppd::SourceFile file;

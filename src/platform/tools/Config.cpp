@@ -22,6 +22,14 @@ std::size_t contentHash(const std::string& data) { return std::hash<std::string_
 // lone CR that ends a file whose last line lost its LF.
 bool lacksLineEnd(const String& eol) { return eol.IsEmpty() || eol == "\r"; }
 
+// The line end that a line of this text gets: wanted, except after a text
+// that ends in CR (read from "value\r\r\n", or from "value\r\r" at the end
+// of the file). That one keeps CR LF, as an LF alone after it would make its
+// CR part of the line end when the file is read again.
+const String& lineEndFor(const String& text, const String& wanted) {
+    return text.view().ends_with('\r') ? kCRLF : wanted;
+}
+
 }  // namespace
 
 Config::Config(const String& path) : m_path(path) {
@@ -287,7 +295,8 @@ bool Config::applyWriteKey(const String& key, const String& stored) {
         // lines that are no keys move, so the key index stays right.
         const Block& ib = indexed(*b);
         std::size_t at = ib.keys.empty() ? 1 : ib.keys.back() + 1;
-        if (lacksLineEnd(b->lines[at - 1].eol)) b->lines[at - 1].eol = newLineEnd();
+        Line& before = b->lines[at - 1];
+        if (lacksLineEnd(before.eol)) before.eol = lineEndFor(before.text, newLineEnd());
         b->lines.insert(b->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
         b->keys.push_back(at);
         b->first.emplace(key, at);
@@ -324,7 +333,7 @@ bool Config::firstLineEndsInCRLF() const {
 }
 
 void Config::appendLine(Line line) {
-    if (Line* last = lastLine(); last && lacksLineEnd(last->eol)) last->eol = newLineEnd();
+    if (Line* last = lastLine(); last && lacksLineEnd(last->eol)) last->eol = lineEndFor(last->text, newLineEnd());
     // A group's "[name]" line starts a block; any other line ends the last one
     // (after its keys, so its key index stays right).
     if (line.isGroup) m_blocks.emplace_back();
@@ -390,8 +399,8 @@ bool Config::applyLineEnd(ConfigLineEnd lineEnd) {
     bool changed = false;
     for (Block& b : m_blocks) {
         for (Line& l : b.lines) {
-            if (!l.eol.IsEmpty() && l.eol != eol) {
-                l.eol = eol;
+            if (!l.eol.IsEmpty() && l.eol != lineEndFor(l.text, eol)) {
+                l.eol = lineEndFor(l.text, eol);
                 changed = true;
             }
         }

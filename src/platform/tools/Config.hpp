@@ -115,7 +115,9 @@ public:
     // The line end new lines get. A file read from disk keeps each line's
     // own line end, and new lines get the line end of its first line; a new
     // file uses LF. Setting a line end turns every line to it (marking the
-    // profile changed when that changes a line).
+    // profile changed when that changes a line). A line whose text ends in CR
+    // (a value read from "key=value\r\r\n") always keeps or gets CR LF, as
+    // an LF alone would make that CR its line end when the file is read again.
     void SetLineEnd(ConfigLineEnd lineEnd);
     ConfigLineEnd GetLineEnd() const { return m_lineEnd; }
 
