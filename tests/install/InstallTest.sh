@@ -113,9 +113,13 @@ int main(void) {
     return sizeof(XQemPrinterSetup) == XQEM_SETUP_FIXED_SIZE ? 0 : 1;
 }
 C
+# A library built with the sanitizers needs their runtime first in the
+# program that loads it.
+sanitize=()
+ldd "$root/$libdir/libkestrel.so.$version" | grep -q libasan && sanitize=(-fsanitize=address,undefined)
 if flags=$(PKG_CONFIG_SYSROOT_DIR=$stage/root PKG_CONFIG_LIBDIR=$root/$libdir/pkgconfig \
            pkg-config --cflags --libs kestrel 2>&1) &&
-   cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/loader" "$work/loader.c" $flags 2>"$stage/cc" &&
+   cc -std=c99 -Wall -Wextra -Wpedantic -Werror "${sanitize[@]}" -o "$work/loader" "$work/loader.c" $flags 2>"$stage/cc" &&
    out=$(LD_LIBRARY_PATH=$root/$libdir "$work/loader") && [ "$out" = "update 569, setup record 584 bytes" ]; then
   ok "a C program built with pkg-config kestrel: $out"
 else
