@@ -1,5 +1,6 @@
 #include "AdminDialog.hpp"
-#include "ListRegistry.hpp"
+#include "console/ConsoleMain.hpp"
+#include "console/ListRegistry.hpp"
 #include "platform/printer/XpDefaults.hpp"
 
 #include <cstdio>
@@ -12,6 +13,7 @@ void usage(std::FILE* out) {
     std::fprintf(out,
         "usage: kestrel-admin [--advanced] [--picture FILE]\n"
         "       kestrel-admin --list\n"
+        "       kestrel-admin COMMAND [ARGUMENTS] [--yes|--no] [--dry-run] [--json]\n"
         "\n"
         "Opens the printer administration dialog: add, remove, rename and connect\n"
         "printers, choose the default printer, install and remove PPD drivers.\n"
@@ -24,6 +26,16 @@ void usage(std::FILE* out) {
         "  --list          print the printers, the default printer and the drivers\n"
         "                  on the console, change nothing\n"
         "  --help          show this text\n"
+        "\n"
+        "Commands (run without a display, through the dialog's own operations;\n"
+        "COMMAND --help shows one):\n");
+    PrintConsoleCommands(out);
+    std::fprintf(out,
+        "\n"
+        "  --yes, --no     answer the command's questions Yes or No; without either\n"
+        "                  a question ends the command with exit status 3\n"
+        "  --dry-run       show what the command would change and write nothing\n"
+        "  --json          machine-readable output\n"
         "\n"
         "Environment:\n"
         "  XPPATH                the printer configuration directory: it holds the\n"
@@ -54,6 +66,7 @@ void explainMissingConfiguration() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && IsConsoleCommand(argv[1])) return RunConsoleCommand(argc - 1, argv + 1);
     bool advanced = false;
     bool list = false;
     const char* picture = nullptr;

@@ -48,6 +48,10 @@ public:
     MultiListBox& GetDriverList() { return m_aDriverLB; }
     Edit& GetFilter() { return m_aFilter; }
 
+    // The name a source file gets in the driver directory: its base name
+    // with blanks and commas made underscores, and the extension PPD.
+    static String DriverFileName(const DirEntry& source);
+
     DECL_LINK(ClickBtnHdl, PushButton*);
     DECL_LINK(SelectHdl, ListBox*);
     // Typing in the filter narrows the driver list.
@@ -56,9 +60,6 @@ public:
 private:
     // Empties the driver list and frees the paths its entries carry.
     void ClearDriverList();
-    // The name a source file gets in the driver directory: its base name
-    // with blanks and commas made underscores, and the extension PPD.
-    static String DriverFileName(const DirEntry& source);
     // Copies the selected drivers into the driver directory; answers the
     // source files that could not be copied.
     std::vector<String> CopySelectedDrivers();

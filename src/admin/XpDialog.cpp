@@ -1,21 +1,20 @@
 #include "admin/XpDialog.hpp"
 
 #include "admin/PPDImportDialog.hpp"
-#include "admin/TestPage.hpp"
+#include "admin/ProfileProblems.hpp"
+#include "admin/TestPageJob.hpp"
 #include "common/AreYouSure.hpp"
 #include "common/MessageBoxes.hpp"
-#include "common/QueryString.hpp"
 #include "common/XpResId.hpp"
 #include "fonts/XpdFontManager.hpp"
-#include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/Printer.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "queues/AdvancedDialog.hpp"
-#include "queues/PortDialog.hpp"
 #include "platform/toolkit/FixedText.hpp"
 #include "registry/DefaultsFetch.hpp"
 #include "registry/InstallationCheck.hpp"
+#include "registry/ProfileRelease.hpp"
 #include "registry/RegistryTexts.hpp"
 
 #include <cstdlib>
@@ -24,25 +23,10 @@ namespace {
 
 // Texts of the dialog itself.
 constexpr std::uint32_t TEXT_SEPARATOR = 15;       // between a printer's name and its port
-constexpr std::uint32_t TEXT_NOT_WRITABLE = 1009;  // after the profile's path
 constexpr std::uint32_t TEXT_FETCH_MERGE = 1031;   // fetch caption while the private copy is used
 constexpr std::uint32_t TEXT_PROFILE_LABEL = 1051; // before the profile's path
 constexpr std::uint32_t TEXT_READ_ONLY = 1052;     // after it, when it cannot be written
-constexpr int TEXT_REMOVE_PRINTER = 1059;
-constexpr std::uint32_t TEXT_SAVE_FAILED = 1075;   // the file and why it could not be written
 
-// The test page.
-constexpr std::uint32_t TEXT_TEST_PRINTED = 1005;
-constexpr int TEXT_TEST_NOT_STARTED = 1013;  // "%s": the printer
-constexpr int TEXT_NO_DRIVER = 1015;         // "%s": the driver's files
-constexpr int TEXT_CONFIRM_TEST = 1055;
-constexpr int TEXT_COMMAND_FAILED = 1076;    // printer, command, how it ended
-constexpr std::uint32_t PICTURE_TEST_PAGE = 1047;
-
-// The installation check's error: a box of its own, not tied to a window.
-void ShowInstallationError(int textId, int titleId, const std::vector<String>& args) {
-    ShowErrorBox(nullptr, MessageText(textId, args), titleId);
-}
 
 String ConfigDirectory() {
     const char* pPath = std::getenv("XPPATH");
@@ -55,6 +39,7 @@ XpDialog* XpDialog::Create(Window* pParent, bool bAdvanced) { return new XpDialo
 
 XpDialog::XpDialog(Window* pParent, bool bAdvanced)
     : ModalDialog(pParent, XpResId(1000)),
+      DialogRegistryOwner(this),
       m_aSeparator(XpResString(TEXT_SEPARATOR)),
       m_aPrinterList(this, XpResId(5)),
       m_aDefPrinterBtn(this, XpResId(2)),
@@ -109,12 +94,8 @@ XpDialog::XpDialog(Window* pParent, bool bAdvanced)
 
 XpDialog::~XpDialog() {
     // Writes every edit made since the profile was last written; a write
-    // that fails is shown, so that nobody takes lost edits for saved ones.
-    const String aProfile = XpDefaults::getProfileName();
-    if (!XpDefaults::release()) {
-        ShowErrorBox(nullptr, MessageText(TEXT_SAVE_FAILED, {aProfile, XpDefaults::getReleaseError()}),
-                     MessageTitle::Profile);
-    }
+    // that fails is shown.
+    ReleaseProfileShowingFailure();
     // A job still running is waited for; its end is not reported.
     delete m_pPrinter;
     setInstallationCheckReporter({});
@@ -135,32 +116,8 @@ void XpDialog::Init() {
     // The label names the file in use already while the error is shown.
     const String aProfile = XpDefaults::getProfileName();
     m_aProfileText.SetText(XpResString(TEXT_PROFILE_LABEL) + aProfile);
-    const bool bWriteable = XpDefaults::s_bWriteable;
-    // A first run on a configuration directory without a printer-defaults
-    // file: the dialog would open empty, so it says what is missing first.
-    if (bWriteable && !XpDefaults::s_bPrivate &&
-        checkInstallation(ConfigDirectory()) == InstallationProblem::NoProfile) {
-        ShowInstallationError(installationProblemText(InstallationProblem::NoProfile), RegistryText::TitleInstallation,
-                              {ConfigDirectory()});
-    }
-    if (!bWriteable) {
-        // The installation's file under an XPPATH that names no directory:
-        // XPPATH is what to mend, not the file made from it.
-        const InstallationProblem eProblem = checkInstallation(ConfigDirectory());
-        if (!XpDefaults::s_bPrivate && (eProblem == InstallationProblem::NoSuchDirectory ||
-                                        eProblem == InstallationProblem::NotADirectory)) {
-            ShowInstallationError(installationProblemText(eProblem), RegistryText::TitleInstallation,
-                                  {ConfigDirectory()});
-        } else {
-            // A file that is there but no profile (binary, a FIFO, too large)
-            // says why.
-            String aText = aProfile + XpResString(TEXT_NOT_WRITABLE);
-            if (const String& aWhy = XpDefaults::getXpDefaults()->GetError(); !aWhy.IsEmpty())
-                aText += "\n\n(" + aWhy + ")";
-            ShowErrorBox(nullptr, MessageText::Composed(aText, TEXT_NOT_WRITABLE), MessageTitle::Profile);
-        }
-        m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
-    }
+    const bool bWriteable = ShowProfileProblems();
+    if (!bWriteable) m_aProfileText.SetText(m_aProfileText.GetText() + " " + XpResString(TEXT_READ_ONLY));
 
     m_aDriverList.Enable(bWriteable);
     m_aDefPrinterBtn.Enable(bWriteable);
@@ -240,7 +197,7 @@ IMPL_LINK(XpDialog, ClickBtnHdl, PushButton*, pButton) {
     } else if (pButton == &m_aAddBtn) {
         AddDevice();
     } else if (pButton == &m_aRemPrinterBtn) {
-        if (AreYouSure(this, TEXT_REMOVE_PRINTER))
+        if (Confirm(RegistryText::RemovePrinter))
             RemDevice();
     } else if (pButton == &m_aConnectBtn) {
         ConnectDevice();
@@ -293,15 +250,7 @@ IMPL_LINK(XpDialog, FilterHdl, Edit*, pEdit) {
 
 IMPL_LINK(XpDialog, EndPrintHdl, void*, pArg) {
     if (!m_pPrinter || pArg != m_pPrinter) return 0;
-    const ProcessResult aResult = m_pPrinter->GetJobResult();
-    if (aResult.Succeeded()) {
-        ShowInfoBox(this, TEXT_TEST_PRINTED, MessageTitle::TestPage);
-    } else {
-        // The print command could not start, failed or ran out of time:
-        // nothing was printed, and the user is told what ran.
-        ShowError(TEXT_COMMAND_FAILED, MessageTitle::Installation,
-                  {m_pPrinter->GetName(), m_pPrinter->GetCommand(), String(aResult.Describe())}, false);
-    }
+    testpage::ReportEnd(this, *m_pPrinter);
     delete m_pPrinter;
     m_pPrinter = nullptr;
     UpdateButtonStates();
@@ -318,44 +267,7 @@ void XpDialog::PrintTestPage() {
     if (m_pPrinter) return;  // one job at a time
     const String aName = m_aRegistry.SelectedPrinterName();
     if (aName.IsEmpty()) return;
-
-    XpDefaults& rProfile = *XpDefaults::getXpDefaults();
-    rProfile.SetGroup("devices");
-    const String aEntry = rProfile.ReadKey(aName);
-    const String aDriver = aEntry.GetToken(0, ' ');
-    const String aPort = aEntry.GetToken(1, ',');
-    rProfile.SetGroup("ports");
-    const String aCommand = rProfile.ReadKey(aPort);
-
-    if (!isXPPATH(true)) return;
-    String aFile = ConfigDirectory() + "/ppds/" + aDriver + ".PS";
-    if (!testpage::IsReadable(aFile)) {
-        aFile = aFile.Copy(0, aFile.Len() - 2) + "PPD";
-        if (!testpage::IsReadable(aFile)) {
-            ShowError(TEXT_NO_DRIVER, MessageTitle::Installation, {aDriver + ".[PS|PPD]"}, false);
-            return;
-        }
-    }
-    if (!AreYouSure(this, TEXT_CONFIRM_TEST)) return;
-
-    // The printer reads the printer's settings from the file.
-    rProfile.SetLineEnd(ConfigLineEnd::LF);
-    rProfile.Flush();
-
-    m_pPrinter = new Printer(aName);
-    m_pPrinter->SetMapMode(MAP_100TH_MM);
-    const Bitmap aPicture(XpResId(PICTURE_TEST_PAGE));
-    m_pPrinter->SetEndPrintHdl(LINK(this, XpDialog, EndPrintHdl));
-    if (m_pPrinter->GetName() != aName || !m_pPrinter->StartJob(testpage::JobName)) {
-        ShowError(TEXT_TEST_NOT_STARTED, MessageTitle::Installation, {aName}, false);
-        delete m_pPrinter;
-        m_pPrinter = nullptr;
-        return;
-    }
-    m_pPrinter->StartPage();
-    testpage::Draw(*m_pPrinter, testpage::Text(aName, aDriver, aPort, aCommand), aPicture.GetPath());
-    m_pPrinter->EndPage();
-    m_pPrinter->EndJob();
+    m_pPrinter = testpage::StartJob(this, aName, LINK(this, XpDialog, EndPrintHdl)).release();
 }
 
 void XpDialog::InstallNewPPD() {
@@ -365,33 +277,6 @@ void XpDialog::InstallNewPPD() {
         Application::LeaveWait();
     }
 }
-
-// ---------------------------------------------------------------------
-// The registry's owner
-
-bool XpDialog::Ask(int nTextId, const std::vector<String>& rArgs) {
-    return AskConfirmation(this, MessageText(nTextId, rArgs));
-}
-
-bool XpDialog::Confirm(int nTextId) { return AreYouSure(this, nTextId); }
-
-void XpDialog::ShowError(int nTextId, int nTitleId, const std::vector<String>& rArgs, bool bNoParent) {
-    ShowErrorBox(bNoParent ? nullptr : this, MessageText(nTextId, rArgs), nTitleId);
-}
-
-void XpDialog::Prompt(int nLabelId, String& rText) {
-    String aLabel = XpResString(static_cast<std::uint32_t>(nLabelId));
-    QueryString aQuery(this, aLabel, rText);
-    aQuery.Execute();
-}
-
-void XpDialog::RunPortDialog(const String& rPrinter) {
-    String aPrinter(rPrinter);
-    PortDialog aDialog(this, aPrinter);
-    aDialog.Execute();
-}
-
-void XpDialog::RunSetupDialog(const String& rPrinter) { configurePrinter(rPrinter); }
 
 void XpDialog::RunQueueSettings() {
     AdvancedDialog aDialog(this);

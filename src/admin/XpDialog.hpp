@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/DialogRegistryOwner.hpp"
 #include "admin/RegistryViews.hpp"
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/Dialog.hpp"
@@ -24,7 +25,7 @@ class Printer;
 //
 // Its edits stay in the shared profile in memory; destroying the dialog
 // writes them to the file.
-class KESTREL_EXPORT XpDialog : public ModalDialog, private RegistryOwner {
+class KESTREL_EXPORT XpDialog : public ModalDialog, private DialogRegistryOwner {
 public:
     // Allocates the dialog; the caller runs it with Execute and deletes it.
     // advanced shows the queue command settings button.
@@ -79,13 +80,9 @@ public:
     DECL_LINK(FilterHdl, Edit*);
 
 private:
-    // RegistryOwner: how the registry's operations reach the user.
-    bool Ask(int textId, const std::vector<String>& args) override;
-    bool Confirm(int textId) override;
-    void ShowError(int textId, int titleId, const std::vector<String>& args, bool noParent) override;
-    void Prompt(int labelId, String& text) override;
-    void RunPortDialog(const String& printer) override;
-    void RunSetupDialog(const String& printer) override;
+    // RegistryOwner: the registry's operations reach the user through the
+    // boxes and dialogs of DialogRegistryOwner over this dialog, and work
+    // on its lists, labels and buttons.
     String EntrySeparator() const override { return m_aSeparator; }
     RegistryListView& PrinterList() override { return m_aPrinterView; }
     RegistryListView& DriverList() override { return m_aDriverView; }

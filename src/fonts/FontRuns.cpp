@@ -35,31 +35,9 @@ constexpr long STR_INSTALLED = 1409;
 DirEntry configDir(const char* sub) { return DirEntry(String(std::getenv("XPPATH"))) + sub; }
 DirEntry fontLinkDir() { return configDir("pssoftfonts"); }
 DirEntry metricLinkDir() { return configDir("fontmetrics/afm"); }
-// Where an installed font's AFM link is looked up.
-DirEntry metricEntryOf(const DirEntry& fontEntry) { return metricLinkDir() + (fontEntry.GetBase() + ".afm"); }
-
-// The plain files "*.pfb" of the font link directory, in listing order.
-std::vector<DirEntry> installedFontEntries() {
-    const Dir files(fontLinkDir());
-    std::vector<DirEntry> out;
-    for (std::size_t i = 0; i < files.Count(); ++i) {
-        // A broken link is a plain file name here too: it is what the
-        // clean-up is looking for.
-        const FileStat own(files[i], false);
-        if (files[i].GetExtension() == "pfb" && (files[i].IsRegularFile() || own.IsLink())) out.push_back(files[i]);
-    }
-    return out;
-}
 
 // Whether the path itself exists (a link counts, wherever it leads).
 bool entryExists(const DirEntry& path) { return FileStat(path, false).Exists(); }
-
-bool isDead(const DirEntry& fontEntry, const DirEntry& metricEntry) {
-    const FileStat font(fontEntry, false), metric(metricEntry, false);
-    if (!font.Exists() || !metric.Exists()) return true;
-    if (font.IsLink() && !FileStat(fontEntry, true).Exists()) return true;
-    return metric.IsLink() && !FileStat(metricEntry, true).Exists();
-}
 
 // The AFM file of a new font: in its directory's "afm", else beside it,
 // else made beside it with Ghostscript. Answers the last path looked at.
@@ -74,6 +52,29 @@ DirEntry findMetricFile(const DirEntry& font) {
 
 }  // namespace
 
+DirEntry XpdFontManager::MetricEntryOf(const DirEntry& fontEntry) {
+    return metricLinkDir() + (fontEntry.GetBase() + ".afm");
+}
+
+std::vector<DirEntry> XpdFontManager::InstalledFontEntries() {
+    const Dir files(fontLinkDir());
+    std::vector<DirEntry> out;
+    for (std::size_t i = 0; i < files.Count(); ++i) {
+        // A broken link is a plain file name here too: it is what the
+        // clean-up is looking for.
+        const FileStat own(files[i], false);
+        if (files[i].GetExtension() == "pfb" && (files[i].IsRegularFile() || own.IsLink())) out.push_back(files[i]);
+    }
+    return out;
+}
+
+bool XpdFontManager::IsDeadFont(const DirEntry& fontEntry, const DirEntry& metricEntry) {
+    const FileStat font(fontEntry, false), metric(metricEntry, false);
+    if (!font.Exists() || !metric.Exists()) return true;
+    if (font.IsLink() && !FileStat(fontEntry, true).Exists()) return true;
+    return metric.IsLink() && !FileStat(metricEntry, true).Exists();
+}
+
 void XpdFontManager::Update() {
     FontPathListDlg chooser(parentWindow, fontPathList);
     if (chooser.Execute() == 0) return;
@@ -87,11 +88,11 @@ void XpdFontManager::Manage() {
     {
         ProgressDialog progress(parentWindow, false, 0, 100);
         progress.startOperation(XpResString(STR_READING));
-        const std::vector<DirEntry> entries = installedFontEntries();
+        const std::vector<DirEntry> entries = InstalledFontEntries();
         progress.setRange(0, static_cast<int>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             progress.setValue(static_cast<int>(i));
-            const DirEntry metric = metricEntryOf(entries[i]);
+            const DirEntry metric = MetricEntryOf(entries[i]);
             if (!entryExists(entries[i]) || !entryExists(metric)) continue;
             auto* record = new Type1FontFile;
             record->fontFile = entries[i];
@@ -203,13 +204,13 @@ void XpdFontManager::RemoveDeadLinks() {
     {
         ProgressDialog progress(parentWindow, true, 0, 100);
         progress.startOperation(XpResString(STR_CHECKING));
-        const std::vector<DirEntry> entries = installedFontEntries();
+        const std::vector<DirEntry> entries = InstalledFontEntries();
         progress.setRange(0, static_cast<int>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             progress.setValue(static_cast<int>(i));
             if (progress.isCancelled()) break;
-            const DirEntry metric = metricEntryOf(entries[i]);
-            if (!isDead(entries[i], metric)) continue;
+            const DirEntry metric = MetricEntryOf(entries[i]);
+            if (!IsDeadFont(entries[i], metric)) continue;
             auto* record = new Type1FontFile;
             record->fontFile = entries[i];
             record->metricFile = metric;

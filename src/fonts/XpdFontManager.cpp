@@ -42,19 +42,14 @@ XpdFontManager::XpdFontManager(Window* parent) : UnxScriptFile(standardFontList(
 
 XpdFontManager::~XpdFontManager() = default;
 
-void XpdFontManager::InitFontsDir(const String& directory) {
-    fontsDirLines.clear();
-    fontsDirCount = 0;
-    fontsDirReadable = true;
+XpdFontManager::FontsDirIndex XpdFontManager::ReadFontsDir(const String& directory) {
+    FontsDirIndex index;
     const DirEntry file = fontsDirOf(directory);
-    if (!file.Exists()) return;
+    if (!file.Exists()) return index;
     ConfigFileContent content = ConfigFile::Read(file.GetFull());
     if (!content.IsReadable()) {
-        // Written over, the entries that could not be read would be lost.
-        fontsDirReadable = false;
-        std::fprintf(stderr, "Warning: %s cannot be read (%s)\n", file.GetFull().GetBuffer(),
-                     content.error.GetBuffer());
-        return;
+        index.error = content.error;
+        return index;
     }
     std::string_view text = content.data;
     auto nextLine = [&text]() {
@@ -64,15 +59,27 @@ void XpdFontManager::InitFontsDir(const String& directory) {
         return line;
     };
     const long long count = nextLine().ToInt64();
-    fontsDirCount = count > 0 ? static_cast<unsigned long>(count) : 0;
+    index.count = count > 0 ? static_cast<unsigned long>(count) : 0;
     // Entries up to the first empty line (the end reads as one).
     for (String line = nextLine();; line = nextLine()) {
         line.WhitespaceToSpace(true);
         line.EraseTrailingChars(' ');
         if (line.IsEmpty()) break;
-        fontsDirLines.push_back(std::move(line));
+        index.lines.push_back(std::move(line));
     }
-    if (fontsDirLines.size() != fontsDirCount)
+    return index;
+}
+
+void XpdFontManager::InitFontsDir(const String& directory) {
+    FontsDirIndex index = ReadFontsDir(directory);
+    fontsDirLines = std::move(index.lines);
+    fontsDirCount = index.count;
+    // Written over, the entries that could not be read would be lost.
+    fontsDirReadable = index.error.IsEmpty();
+    const DirEntry file = fontsDirOf(directory);
+    if (!fontsDirReadable)
+        std::fprintf(stderr, "Warning: %s cannot be read (%s)\n", file.GetFull().GetBuffer(), index.error.GetBuffer());
+    else if (fontsDirLines.size() != fontsDirCount)
         std::fprintf(stderr, "Warning: %s has line count %zu, expected %lu\n", file.GetFull().GetBuffer(),
                      fontsDirLines.size(), fontsDirCount);
 }

@@ -7,6 +7,7 @@
 #include "platform/tools/String.hpp"
 
 #include <chrono>
+#include <vector>
 
 class Window;
 
@@ -57,6 +58,26 @@ public:
     // The key of a psstd.fonts entry line (its text before the first comma,
     // blanks removed at both ends); empty for a line without a comma.
     static String PSStdKey(const String& line);
+
+    // A fonts.dir as InitFontsDir loads it: its entries (white space
+    // normalised, up to the first empty line), the count its first line
+    // gives, and why it could not be read (empty when it was read or does
+    // not exist).
+    struct FontsDirIndex {
+        StringList lines;
+        unsigned long count = 0;
+        String error;
+    };
+    static FontsDirIndex ReadFontsDir(const String& directory);
+    // The installed fonts: the plain files and links "*.pfb" of XPPATH's
+    // pssoftfonts, in listing order (a broken link among them).
+    static std::vector<DirEntry> InstalledFontEntries();
+    // Where an installed font's AFM link is looked up: XPPATH's
+    // "fontmetrics/afm", the font's base name and ".afm".
+    static DirEntry MetricEntryOf(const DirEntry& fontEntry);
+    // The clean-up's rule: the font entry or its metric entry does not
+    // exist, or is a link whose target cannot be reached.
+    static bool IsDeadFont(const DirEntry& fontEntry, const DirEntry& metricEntry);
 
     // The administration dialog's font runs. Update: the user chooses font
     // directories, whose fonts are installed (AddSystemFonts), then the

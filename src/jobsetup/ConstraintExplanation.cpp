@@ -54,19 +54,35 @@ std::vector<ConstraintExplanation::Reason> ConstraintExplanation::Explain(const 
     return reasons;
 }
 
+std::uint32_t ConstraintExplanation::TextId(const Reason& reason) {
+    return reason.otherKey ? STR_NOT_OFFERED : STR_NOT_OFFERED_TOGETHER;
+}
+
+std::vector<String> ConstraintExplanation::TextArgs(const Reason& reason) {
+    String values;
+    for (const PPDValue* value : reason.refused) {
+        if (!values.IsEmpty())
+            values += ", ";
+        values += PPDValueText(*value);
+    }
+    if (!reason.otherKey)
+        return {values};
+    return {PPDKeyText(*reason.otherKey), PPDValueText(*reason.otherValue), values};
+}
+
+const ConstraintExplanation::Reason* ConstraintExplanation::Find(const std::vector<Reason>& reasons,
+                                                                 const PPDValue* value) {
+    for (const Reason& reason : reasons)
+        for (const PPDValue* refused : reason.refused)
+            if (refused == value)
+                return &reason;
+    return nullptr;
+}
+
 String ConstraintExplanation::Describe(const PPDContext& context, const PPDKey* key) {
     String text;
     for (const Reason& reason : Explain(context, key)) {
-        String values;
-        for (const PPDValue* value : reason.refused) {
-            if (!values.IsEmpty())
-                values += ", ";
-            values += PPDValueText(*value);
-        }
-        String line = reason.otherKey
-                          ? XpResString(STR_NOT_OFFERED).Format({PPDKeyText(*reason.otherKey),
-                                                                 PPDValueText(*reason.otherValue), values})
-                          : XpResString(STR_NOT_OFFERED_TOGETHER).Format({values});
+        String line = XpResString(TextId(reason)).Format(TextArgs(reason));
         if (!text.IsEmpty())
             text += "\n";
         text += line;

@@ -3,6 +3,8 @@
 #include "platform/printer/PPDContext.hpp"
 #include "platform/tools/String.hpp"
 
+#include <cstdint>
+
 #include <vector>
 
 // Why the PPD's constraints refuse values: the choices of other keys that
@@ -28,6 +30,14 @@ public:
     // single choice forbids (only several together) is grouped under a
     // null other key.
     static std::vector<Reason> Explain(const PPDContext& context, const PPDKey* key);
+
+    // The text number of one reason's line (4005, or 4006 without an other
+    // key) and the values for its "%s" placeholders, in the texts of the PPD.
+    static std::uint32_t TextId(const Reason& reason);
+    static std::vector<String> TextArgs(const Reason& reason);
+
+    // The reason that refuses value, or null when value is not refused.
+    static const Reason* Find(const std::vector<Reason>& reasons, const PPDValue* value);
 
     // The reasons as lines of text 4005 ("Not offered while %s is %s: %s"),
     // one line per forbidding choice; empty when nothing is refused.

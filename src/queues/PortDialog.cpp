@@ -102,9 +102,10 @@ PortDialog::PortDialog(Window* parent, String& printerName)
 
 PortDialog::~PortDialog() = default;
 
-void PortDialog::QuerySystemQueues() {
+std::vector<QueueDiscovery::Attempt> PortDialog::QuerySystemQueues() {
     QueueDiscovery discovery(*XpDefaults::getXpDefaults());
     discovery.Run();
+    return discovery.Attempts();
 }
 
 void PortDialog::RegisterFaxQueue() {

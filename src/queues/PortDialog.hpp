@@ -7,8 +7,10 @@
 #include "platform/toolkit/Link.hpp"
 #include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
+#include "queues/QueueDiscovery.hpp"
 
 #include <cstdint>
+#include <vector>
 
 // The dialog in which the administrator connects one printer to a port (a
 // named print command of the profile's "ports" group) and creates, changes
@@ -21,8 +23,9 @@ public:
     PortDialog(Window* parent, String& printerName);
     ~PortDialog() override;
 
-    // Adds a port for every new queue the system lists (see QueueDiscovery).
-    static void QuerySystemQueues();
+    // Adds a port for every new queue the system lists (see QueueDiscovery);
+    // answers the listing commands tried and what each gave.
+    static std::vector<QueueDiscovery::Attempt> QuerySystemQueues();
     // Writes "ports" fax_queue with the path of the fax program beside the
     // running program.
     static void RegisterFaxQueue();

@@ -197,33 +197,43 @@ void PrinterRegistry::UpdateOtherDevices() {
     m_owner.RemoveDriverButton().Enable(drivers.Count() > 1);
 }
 
-void PrinterRegistry::RemoveRedundancies(bool askFirst) {
+std::vector<PrinterRegistry::Redundant> PrinterRegistry::FindRedundancies(Config& profile, const String& defaultName) {
     // Round by round, the first printer that has a duplicate (the profile's
     // checkEquivPrinter answer) loses it, and the next round starts again
-    // from the first printer; only the first round asks. Deleting printers
-    // only takes duplicates away, so the printers before the one found
-    // still have none in the next round: it goes on from that printer. The
-    // rounds are worked out on the index and the printers deleted at the
-    // end, in the order the rounds delete them.
-    XpDefaults& p = profile();
-    p.SetGroup(kDevices);
-    if (p.GetKeyCount() < 2) return;
-    EquivalentPrinters printers(p);
-    std::vector<String> deleted;
+    // from the first printer. Deleting printers only takes duplicates away,
+    // so the printers before the one found still have none in the next
+    // round: it goes on from that printer. The rounds are worked out on the
+    // index alone.
+    std::vector<Redundant> found;
+    profile.SetGroup(kDevices);
+    if (profile.GetKeyCount() < 2) return found;
+    EquivalentPrinters printers(profile);
     for (std::size_t i = 0; i < printers.Count();) {
         String answer = printers.Answer(i);
         if (answer.IsEmpty()) {
             ++i;
             continue;
         }
-        if (askFirst && deleted.empty() && !m_owner.Ask(RegistryText::Redundant, {})) return;
-        String duplicate = answer.GetToken(0, '=');
+        Redundant r{answer.GetToken(0, '='), printers.Name(i)};
         // The printer found first stays - unless the duplicate is the
         // default printer, which must keep its entry.
-        if (duplicate == m_defaultName) duplicate = printers.Name(i);
-        printers.Remove(duplicate);
-        deleted.push_back(duplicate);
+        if (r.name == defaultName) std::swap(r.name, r.equalTo);
+        printers.Remove(r.name);
+        found.push_back(std::move(r));
     }
+    profile.SetGroup(kDevices);
+    return found;
+}
+
+void PrinterRegistry::RemoveRedundancies(bool askFirst) {
+    // Only the first round asks, before anything is deleted; the printers
+    // are deleted in the order the rounds find them.
+    XpDefaults& p = profile();
+    const std::vector<Redundant> redundant = FindRedundancies(p, m_defaultName);
+    if (redundant.empty()) return;
+    if (askFirst && !m_owner.Ask(RegistryText::Redundant, {})) return;
+    std::vector<String> deleted;
+    for (const Redundant& r : redundant) deleted.push_back(r.name);
     p.SetGroup(kDevices);
     p.DeleteKeys(deleted);
 }

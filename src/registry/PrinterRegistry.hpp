@@ -5,6 +5,10 @@
 #include "platform/tools/String.hpp"
 #include "registry/RegistryOwner.hpp"
 
+#include <vector>
+
+class Config;
+
 // The printer registry: the printers ("devices"), their ports ("ports"),
 // the driver catalogue ("other-devices") and the default printer
 // ("windows"/"device") of the shared printer-defaults profile, and the
@@ -40,6 +44,18 @@ public:
     // keeping the first of them and never deleting the default printer.
     // With askFirst the user is asked once (text 1012) and No keeps all.
     void RemoveRedundancies(bool askFirst);
+
+    // A printer the start-up clean-up deletes, and the printer it is equal
+    // to (same driver and port), which stays.
+    struct Redundant {
+        String name;
+        String equalTo;
+    };
+    // The printers RemoveRedundancies deletes from the profile's "devices",
+    // in the order it deletes them, the default printer called defaultName
+    // never among them; the profile is only read (its selected group is
+    // "devices" afterwards).
+    static std::vector<Redundant> FindRedundancies(Config& profile, const String& defaultName);
 
     // Operations on the selected printer.
     void UpdateDefPrt();     // make it the default

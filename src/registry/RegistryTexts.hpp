@@ -11,6 +11,7 @@ constexpr int RenameLabel = 1022;          // prompt label: the printer's new na
 constexpr int TitleInstallation = MessageTitle::Installation;  // title of 1014 and 1070-1072
 constexpr int TitleError = MessageTitle::Error;  // title of the registry's errors
 constexpr int RemoveUnusedDriver = 1058;   // confirmation: remove a driver no printer uses
+constexpr int RemovePrinter = 1059;        // confirmation: remove the selected printer
 constexpr int RemoveUsedDriver = 1062;     // confirmation: remove a driver and its printers
 constexpr int DefaultPrinterDriver = 1063; // error: the default printer's driver stays
 constexpr int NameTaken = 1068;            // error: a printer named "%s" already exists
@@ -18,5 +19,6 @@ constexpr int NameInvalid = 1069;          // error: "%s" cannot be a printer na
 constexpr int XppathMissing = 1070;        // error: the directory "%s" (XPPATH) does not exist
 constexpr int XppathNotADirectory = 1071;  // error: "%s" (XPPATH) is not a directory
 constexpr int XppathUnset = 1072;          // error: XPPATH is not set
+constexpr int SaveFailed = 1075;           // error: the profile "%s" could not be saved: %s
 
 }  // namespace RegistryText

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -507,4 +509,23 @@ std::string ProcessResult::Describe() const {
         return "ended for printing more than " + std::to_string(endingLimit) + " bytes";
     }
     return {};
+}
+
+std::string Process::FindProgram(const std::string& name) {
+    auto runnable = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
+    const char* env = std::getenv("PATH");
+    const std::string path = env ? env : "/bin:/usr/bin";
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = path.find(':', start);
+        std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (runnable(candidate)) return candidate;
+        if (colon == std::string::npos) return {};
+        start = colon + 1;
+    }
 }

@@ -175,6 +175,12 @@ public:
 
     const std::vector<std::string>& Arguments() const { return m_argv; }
 
+    // Where a run would find the program name: a name with a slash as it
+    // stands, any other on this process's PATH (unset: "/bin:/usr/bin"; an
+    // empty element is the working directory), as the start looks it up.
+    // Answers the first regular file there that may be executed, or empty.
+    static std::string FindProgram(const std::string& name);
+
     ProcessResult Run() const;
 
 private:

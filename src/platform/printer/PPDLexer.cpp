@@ -185,7 +185,45 @@ bool hasControlByte(std::string_view text) {
     return false;
 }
 
-LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof) {
+namespace {
+
+// Whether the skipped line [s, end) is one the format allows: blank, a
+// comment ("*%"), "*End" or the head of a statement (a keyword and a colon;
+// the lexer skips those only when they are "*End" or lack a keyword).
+bool allowedSkip(const char* s, const char* end) {
+    const char* p = s;
+    while (p < end && isBlank(*p))
+        ++p;
+    if (p == end)
+        return true;
+    if (s[0] != '*')
+        return false;
+    if (end - s >= 2 && s[1] == '%')
+        return true;
+    std::string_view head = trimmed(s + 1, end);
+    return head == "End" || head.starts_with("End ") || head.starts_with("End\t");
+}
+
+void noteFault(Fault* fault, const char* at, Fault::Kind kind) {
+    if (fault && !fault->at) {
+        fault->at = at;
+        fault->kind = kind;
+    }
+}
+
+}  // namespace
+
+std::size_t lineNumberAt(std::string_view buf, std::size_t offset) {
+    std::size_t line = 1;
+    const std::size_t end = std::min(offset, buf.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (buf[i] == '\n' || (buf[i] == '\r' && (i + 1 >= buf.size() || buf[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, bool atEof, Fault* fault) {
     // One pass over each line: the head byte by byte, a quoted value by one
     // search for its closing quote, anything else up to its line end.
     const char* const b = buf.data();
@@ -243,6 +281,10 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
             return LexResult::Incomplete;
         }
         if (!v) {
+            // Skipped lines are rare apart from comments and blank ones:
+            // telling a fault from them costs a look at those lines only.
+            if (fault && !fault->at && !allowedSkip(start, end))
+                noteFault(fault, start, Fault::Kind::NoStatement);
             p = nextLine(end, e);
             continue;
         }
@@ -255,6 +297,7 @@ LexResult nextStatement(std::string_view buf, std::size_t& pos, Statement& st, b
                     pos = static_cast<std::size_t>(start - b);
                     return LexResult::Incomplete;  // st holds the value so far
                 }
+                noteFault(fault, start, Fault::Kind::OpenQuote);
                 p = e;
             } else {
                 st.value = std::string_view(v + 1, static_cast<std::size_t>(close - v - 1));

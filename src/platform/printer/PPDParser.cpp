@@ -272,7 +272,22 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
     // Statements come in runs of one keyword: its handler is kept.
     std::string_view lastKeyword;
     Handler handler = nullptr;
-    while (ppd::nextStatement(data, pos, st, true) == ppd::LexResult::Statement) {
+    // Only the first fault of the whole reading is kept: it is taken as
+    // soon as it is met, before an *Include can read a later one.
+    ppd::Fault fault;
+    ppd::Fault* watch = m_rParser.m_aFault.file.IsEmpty() ? &fault : nullptr;
+    auto takeFault = [&] {
+        PPDParser::Fault& f = m_rParser.m_aFault;
+        f.file = String(path);
+        f.line = ppd::lineNumberAt(data, static_cast<std::size_t>(fault.at - data.data()));
+        f.text = String(fault.kind == ppd::Fault::Kind::OpenQuote
+                            ? "a quoted value is never closed: the rest of the file is part of it"
+                            : "the line is no statement (a '*', a keyword and a colon) and was skipped");
+        watch = nullptr;
+    };
+    while (ppd::nextStatement(data, pos, st, true, watch) == ppd::LexResult::Statement) {
+        if (watch && fault.at)
+            takeFault();
         constexpr auto npos = std::string_view::npos;
         if (nul && (st.keyword.find('\0') != npos || st.option.find('\0') != npos))
             continue;
@@ -281,7 +296,12 @@ void PPDReader::readFile(ppd::SourceFile& file, const std::string& path, int dep
             handler = handlerFor(st.keyword);
         }
         (this->*handler)(st);
+        // An included file may have taken the first fault.
+        if (watch && !m_rParser.m_aFault.file.IsEmpty())
+            watch = nullptr;
     }
+    if (watch && fault.at)
+        takeFault();
     m_pPath = outerPath;
     m_nDepth = outerDepth;
 }

@@ -3,6 +3,7 @@
 #include "platform/printer/PPDIndex.hpp"
 #include "platform/tools/String.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -174,6 +175,18 @@ public:
     // the whole text was read.
     const std::vector<String>& getWarnings() const { return m_aWarnings; }
 
+    // The first place where the text is not what the format allows (a line
+    // that is no statement, or a quoted value never closed, which takes the
+    // rest of its file), in the file or an included one: what was skipped
+    // there is missing from the keys. line counts from 1; an empty file
+    // means the text was read without a fault.
+    struct Fault {
+        String file;
+        std::size_t line = 0;
+        String text;  // one sentence
+    };
+    const Fault& getFirstFault() const { return m_aFault; }
+
     // The paper's size from *PaperDimension. False when the file lacks it.
     bool getPaperDimension(const String& paper, int& width, int& height) const;
     // The option name of the file's default paper: *DefaultPaperDimension
@@ -209,6 +222,7 @@ private:
     std::uint32_t m_nScopes = 0;
     std::vector<PPDConstraint> m_aConstraints;
     std::vector<String> m_aWarnings;
+    Fault m_aFault;
     const PPDKey* m_pPaperDimension = nullptr;
     const PPDKey* m_pImageableArea = nullptr;
     const PPDKey* m_pPageSize = nullptr;

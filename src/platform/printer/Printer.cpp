@@ -148,7 +148,7 @@ void Printer::setUpWriter(PostScriptWriter& writer) const {
 }
 
 bool Printer::StartJob(const String& jobName) {
-    if (m_writer || IsPrinting() || m_command.IsEmpty()) return false;
+    if (m_writer || IsPrinting() || (m_command.IsEmpty() && !m_handOver)) return false;
     if (m_job.joinable()) m_job.join();  // the last job's thread has ended
     m_jobName = jobName;
     m_writer = std::make_unique<PostScriptWriter>(m_paper, m_level);
@@ -177,17 +177,20 @@ bool Printer::EndJob() {
         m_eventId = 0;
     }
     // The thread gets its own copies of what the caller may change.
-    m_job = std::thread([this, command = m_command.str(), limit = m_timeLimit] { runJob(command, limit); });
+    m_job = std::thread([this, command = m_command.str(), limit = m_timeLimit, handOver = m_handOver] {
+        runJob(command, limit, handOver);
+    });
     return true;
 }
 
-void Printer::runJob(const std::string& command, std::chrono::milliseconds limit) {
-    ProcessResult result = Process::ShellLine(command)
-                               .Input(ProcessInput::Buffer(m_document))
-                               .Output(ProcessStream::Capture(CommandOutputLimit))
-                               .Error(ProcessStream::IntoOutput())
-                               .TimeLimit(limit)
-                               .Run();
+void Printer::runJob(const std::string& command, std::chrono::milliseconds limit, const HandOver& handOver) {
+    ProcessResult result = handOver ? handOver(m_document)
+                                    : Process::ShellLine(command)
+                                          .Input(ProcessInput::Buffer(m_document))
+                                          .Output(ProcessStream::Capture(CommandOutputLimit))
+                                          .Error(ProcessStream::IntoOutput())
+                                          .TimeLimit(limit)
+                                          .Run();
     std::lock_guard lock(m_mutex);
     m_result = std::move(result);
     m_running = false;

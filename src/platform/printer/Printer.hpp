@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,10 @@
 // Created and used on the GUI thread; the profile is read when it is made.
 class KESTREL_EXPORT Printer : public PageOutput {
 public:
+    // Takes the finished document in place of the port's print command (a
+    // preview renders it): it runs on the job's thread and answers how it
+    // ended, as the command's run would.
+    using HandOver = std::function<ProcessResult(const std::string& document)>;
     static constexpr std::chrono::milliseconds DefaultTimeLimit{120000};
     // Device pixels per inch when the printer's driver names no resolution.
     static constexpr long DefaultResolution = 600;
@@ -56,10 +61,14 @@ public:
     int GetMapMode() const { return m_mapUnit; }
     void SetEndPrintHdl(const Link& link) { m_endPrintHdl = link; }
     void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    // Jobs started afterwards go to handOver instead of the print command,
+    // which is then not run (and need not exist); an empty function gives
+    // them to the command again.
+    void SetHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
 
-    // Starts a job named jobName. False when a job runs already or the
-    // printer has no print command to take it (no such printer, no port
-    // command).
+    // Starts a job named jobName. False when a job runs already or nothing
+    // takes the job: no hand-over and no print command (no such printer,
+    // no port command).
     bool StartJob(const String& jobName);
     void StartPage();
     void EndPage();
@@ -96,7 +105,7 @@ public:
 private:
     // Runs on the job's thread; reads m_document, which stays as it is
     // until the next job starts.
-    void runJob(const std::string& command, std::chrono::milliseconds limit);
+    void runJob(const std::string& command, std::chrono::milliseconds limit, const HandOver& handOver);
     void setUpWriter(PostScriptWriter& writer) const;
 
     String m_name;
@@ -115,6 +124,7 @@ private:
     int m_mapUnit = 0;
     Link m_endPrintHdl;
     std::chrono::milliseconds m_timeLimit = DefaultTimeLimit;
+    HandOver m_handOver;  // none: the print command takes the job
     String m_jobName;
     std::unique_ptr<PostScriptWriter> m_writer;  // owned; the job being drawn
     std::optional<Color> m_line = COL_BLACK;

@@ -198,6 +198,19 @@ String Config::ReadKey(const String& key, const String& defaultValue) const {
     return i == NotFound ? defaultValue : selectedBlock()->lines[i].value;
 }
 
+std::size_t Config::GetKeyLine(const String& key) const {
+    const Block* b = selectedBlock();
+    if (!b) return 0;
+    std::size_t at = 0;
+    if (!key.IsEmpty()) {
+        at = findKey(key);
+        if (at == NotFound) return 0;
+    }
+    std::size_t before = 0;
+    for (const Block* other = m_blocks.data(); other != b; ++other) before += other->lines.size();
+    return before + at + 1;
+}
+
 bool Config::HasKey(const String& key) const {
     return findKey(key) != NotFound;
 }

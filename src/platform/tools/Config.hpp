@@ -93,6 +93,11 @@ public:
     // Name and value of the key at index (file order); empty past the end.
     String GetKeyName(std::uint16_t index) const;
     String ReadKey(std::uint16_t index) const;
+    // The line of the key (its first line) in the selected group, counted
+    // from 1 over the lines as they stand in memory - the file's lines as
+    // read while nothing was changed -; the group's "[name]" line for an
+    // empty key; 0 when the group or the key is missing.
+    std::size_t GetKeyLine(const String& key) const;
     // Replaces the key's value in place, or adds the key at the end of the
     // group. Writing the value a key already has changes nothing. Answers
     // false, changing nothing, for what a line of the file cannot hold: an
@@ -120,6 +125,10 @@ public:
     // change afterwards (also when there was nothing to write); false, with
     // a line on standard error, when the write failed.
     bool Flush();
+    // The bytes a write would put in the file now, when the file has not
+    // changed on disk since it was read: the lines held here with their
+    // line ends. For showing a change without making it.
+    std::string PendingContent() const { return serialize(); }
     // Forgets the changes not yet written (they stay in memory); the
     // destructor then writes nothing.
     void Discard() {

@@ -1,6 +1,6 @@
-#include "ListRegistry.hpp"
+#include "console/ListRegistry.hpp"
 
-#include "ConsoleOwner.hpp"
+#include "console/ConsoleRegistryOwner.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "registry/InstallationCheck.hpp"
 #include "registry/PrinterRegistry.hpp"
@@ -9,20 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
-
-// The printers of the profile, in the order of the printer list.
-std::vector<String> printerNames(XpDefaults& profile) {
+std::vector<String> PrinterNames(XpDefaults& profile) {
     profile.SetGroup("devices");
     std::vector<String> names;
     for (std::uint16_t i = 0; i < profile.GetKeyCount(); ++i) names.push_back(profile.GetKeyName(i));
     return names;
 }
 
-// For each printer of the list, the first printer before it with the same
-// driver and port (the one the administration dialog would keep of the
-// two), empty when none; one index of the group serves every printer.
-std::vector<String> earlierEqualPrinters(XpDefaults& profile, const std::vector<String>& names) {
+// One index of the group serves every printer.
+std::vector<String> EarlierEqualPrinters(XpDefaults& profile, const std::vector<String>& names) {
     const EquivalentPrinters equivalent(profile);
     std::unordered_map<String, std::size_t> firstLine;
     for (std::size_t i = 0; i < names.size(); ++i) firstLine.emplace(names[i], i);
@@ -37,13 +32,11 @@ std::vector<String> earlierEqualPrinters(XpDefaults& profile, const std::vector<
     return earlier;
 }
 
-}  // namespace
-
-int ListRegistry(std::FILE* out) {
+bool OpenProfileForListing() {
     String path = XpDefaults::getProfileName(true);
     if (path.IsEmpty()) {
         std::fprintf(stderr, "kestrel-admin: no printer-defaults file: set XPPATH to the Xprinter directory\n");
-        return 1;
+        return false;
     }
     XpDefaults* profile = XpDefaults::getXpDefaults();
     if (!profile->WasRead()) {
@@ -55,14 +48,20 @@ int ListRegistry(std::FILE* out) {
         const InstallationProblem problem = checkInstallation(xppath);
         if (path == xppath + "/Xpdefaults" && problem != InstallationProblem::None) {
             std::fprintf(stderr, "kestrel-admin: %s\n", describeInstallationProblem(problem, xppath).GetBuffer());
-            return 1;
+            return false;
         }
         std::fprintf(stderr, "kestrel-admin: the printer-defaults file %s %s\n", path.GetBuffer(),
                      profile->IsReadFailed() ? "cannot be read" : "does not exist");
-        return 1;
+        return false;
     }
+    return true;
+}
 
-    ConsoleOwner owner;
+int ListRegistry(std::FILE* out) {
+    if (!OpenProfileForListing()) return 1;
+    const String path = XpDefaults::getProfileName();
+    XpDefaults* profile = XpDefaults::getXpDefaults();
+    ConsoleRegistryOwner owner;
     PrinterRegistry registry(owner);
     // The start-up sequence without its removal of duplicate printers: the
     // listing shows every printer the file holds. The shared profile is
@@ -80,8 +79,8 @@ int ListRegistry(std::FILE* out) {
 
     std::fprintf(out, "Printers:\n");
     RegistryListView& printers = owner.PrinterList();
-    const std::vector<String> names = printerNames(*profile);
-    const std::vector<String> earlierEqual = earlierEqualPrinters(*profile, names);
+    const std::vector<String> names = PrinterNames(*profile);
+    const std::vector<String> earlierEqual = EarlierEqualPrinters(*profile, names);
     for (std::size_t i = 0; i < printers.Count(); ++i) {
         const String earlier = i < earlierEqual.size() ? earlierEqual[i] : String();
         if (earlier.IsEmpty())

@@ -1,22 +1,19 @@
 #pragma once
 
+#include "admin/DialogRegistryOwner.hpp"
 #include "registry/MemoryViews.hpp"
-#include "registry/RegistryOwner.hpp"
 
-// A registry owner on the console: lists, labels and buttons held in
-// memory, errors written to standard error, and no questions asked - every
-// question and confirmation is answered No, so nothing is deleted behind
-// the user's back, and prompts keep their text.
-class ConsoleOwner : public RegistryOwner {
+// The printer registry's owner on the command line: the lists, labels and
+// buttons in memory, and the administration dialog's boxes and dialogs with
+// no parent window, which the ConsoleDriver prints and answers (without a
+// driver each box says that there is no display and is answered Cancel, so
+// nothing is deleted behind the user's back). The printer lines use the
+// dialog's separator.
+class ConsoleRegistryOwner : public DialogRegistryOwner {
 public:
-    bool Ask(int textId, const std::vector<String>& args) override;
-    bool Confirm(int textId) override;
-    void ShowError(int textId, int titleId, const std::vector<String>& args, bool noParent) override;
-    void Prompt(int labelId, String& text) override;
-    void RunPortDialog(const String& printer) override;
-    void RunSetupDialog(const String& printer) override;
-    String EntrySeparator() const override { return " : "; }
+    ConsoleRegistryOwner();
 
+    String EntrySeparator() const override { return m_separator; }
     RegistryListView& PrinterList() override { return m_printers; }
     RegistryListView& DriverList() override { return m_drivers; }
     RegistryLabelView& DefaultPrinterLabel() override { return m_defaultLabel; }
@@ -25,7 +22,12 @@ public:
     RegistryButtonView& RemoveDriverButton() override { return m_removeDriver; }
     RegistryButtonView& AddButton() override { return m_add; }
 
+    // The position of the line whose text is text in list, or
+    // RegistryListView::NoSelection.
+    static std::size_t FindLine(const RegistryListView& list, const String& text);
+
 private:
+    String m_separator;
     MemoryListView m_printers;
     MemoryListView m_drivers;
     MemoryLabelView m_defaultLabel;

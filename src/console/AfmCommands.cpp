@@ -1,0 +1,85 @@
+#include "afm/MetricConverter.hpp"
+#include "console/CommandTable.hpp"
+#include "console/DryRun.hpp"
+#include "console/FontCommands.hpp"
+#include "console/ShadowTree.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One conversion of an AFM file, shown as the box the dialogs show when it
+// fails. With --dry-run it converts a copy in a private directory and
+// prints the difference instead.
+template <class Convert>
+bool convert(CommandRun& run, const std::string& afm, Convert&& conversion) {
+    if (!isRegularFile(afm)) {
+        run.Fail("the AFM file " + afm + " does not exist or is no regular file");
+        return false;
+    }
+    std::string target = afm;
+    std::optional<ShadowTree> shadow;
+    if (run.dryRun) {
+        shadow.emplace();
+        const fs::path path(afm);
+        const std::string parent = path.has_parent_path() ? path.parent_path().string() : ".";
+        // Only the file itself is copied; the conversion's temporary files
+        // go beside the copy.
+        const std::string copy = shadow->Mirror(parent, 0, {path.filename().string()});
+        if (copy.empty()) {
+            run.Fail("the dry run cannot copy " + afm + ": " + shadow->Error());
+            return false;
+        }
+        target = copy + "/" + path.filename().string();
+    }
+    const int result = conversion(DirEntry(String(target)));
+    if (result != MetricOk) {
+        MetricConverter::ShowError(nullptr, result, String(afm));
+        return false;
+    }
+    if (shadow) {
+        const std::string diff = UnifiedDiff(readBytes(afm), readBytes(target), afm, afm);
+        if (diff.empty())
+            std::fprintf(run.out, "%s would not change\n", afm.c_str());
+        else
+            std::fputs(diff.c_str(), run.out);
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunAfmNormalize(CommandRun& run) {
+    bool ok = true;
+    // Every file is tried; one that fails does not stop the others.
+    for (const std::string& afm : run.words)
+        ok = convert(run, afm, [](const DirEntry& file) { return MetricConverter::ConvertAFM(file); }) && ok;
+    return ok ? ConsoleExit::Ok : ConsoleExit::Failed;
+}
+
+int RunAfmReencode(CommandRun& run) {
+    const std::string& font = run.words.at(1);
+    if (!isRegularFile(font)) return run.Fail("the font file " + font + " does not exist or is no regular file");
+    const DirEntry fontFile{String(fs::absolute(font).string())};
+    const bool ok = convert(run, run.words.at(0), [&fontFile](const DirEntry& file) {
+        return MetricConverter::ConvertEncoding(file, fontFile);
+    });
+    return ok ? ConsoleExit::Ok : ConsoleExit::Failed;
+}

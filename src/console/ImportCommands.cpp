@@ -1,0 +1,224 @@
+#include "console/RegistryCommands.hpp"
+
+#include "admin/PPDImportDialog.hpp"
+#include "common/MessageBoxes.hpp"
+#include "console/DryRun.hpp"
+#include "console/RegistryRun.hpp"
+#include "platform/printer/XpDefaults.hpp"
+#include "platform/tools/ConfigFile.hpp"
+#include "platform/tools/DirEntry.hpp"
+#include "registry/DefaultsFetch.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+
+namespace {
+
+constexpr long TEXT_REPLACE_DRIVER = 1027;  // the import's question: replace an installed driver?
+
+String configDirectory() {
+    const char* path = std::getenv("XPPATH");
+    return String(path ? path : "");
+}
+
+// The content of a file, or nothing when it does not exist.
+std::optional<std::string> fileContent(const String& path) {
+    const ConfigFileContent content = ConfigFile::Read(path);
+    if (!content.identity.exists) return std::nullopt;
+    return content.data;
+}
+
+bool writeFile(const std::string& path, const std::string& data) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << data;
+    return static_cast<bool>(file.flush());
+}
+
+// Sets an environment variable until destroyed.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
+        else ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The fetch on a scratch copy of the two printer-defaults files (the
+// installation's, with the edits pending in the shared profile, and the
+// private copy, when there is one): it asks its questions and changes the
+// copies as it would change the files. Answers the diff of each file and
+// whether the fetch succeeded.
+struct ScratchFetch {
+    std::string diff;
+    bool succeeded = false;
+};
+
+ScratchFetch fetchOnScratchCopy(RegistryRun& r) {
+    ScratchFetch result;
+    std::error_code ec;
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path(ec) /
+                                          ("kestrel-fetch-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch, ec);
+    std::filesystem::create_directories(scratch / "xprinter", ec);
+    std::filesystem::create_directories(scratch / "home", ec);
+    const String system = XpDefaults::getSystemProfileName();
+    const String own = XpDefaults::getPrivateProfileName();
+    const String inUse = XpDefaults::getProfileName();
+    const std::optional<std::string> systemBefore = fileContent(system);
+    const std::optional<std::string> ownBefore = own.IsEmpty() ? std::nullopt : fileContent(own);
+    const std::string pending = XpDefaults::getXpDefaults()->PendingContent();
+    const std::string scratchSystem = (scratch / "xprinter" / "Xpdefaults").string();
+    const std::string scratchOwn = (scratch / "home" / ".Xpdefaults").string();
+    bool copied = !ec;
+    if (systemBefore) copied = copied && writeFile(scratchSystem, inUse == system ? pending : *systemBefore);
+    if (ownBefore) copied = copied && writeFile(scratchOwn, inUse == own ? pending : *ownBefore);
+    XpDefaults::getXpDefaults()->Discard();
+    XpDefaults::release();
+    if (!copied) {
+        r.Fail("no scratch copy of the printer-defaults files could be made in " + scratch.string());
+    } else {
+        ScopedVariable xppath("XPPATH", (scratch / "xprinter").string());
+        ScopedVariable home("HOME", (scratch / "home").string());
+        XpDefaults::getProfileName(true);
+        DefaultsFetch fetch(r.owner, r.registry);
+        fetch.Run();
+        result.succeeded = XpDefaults::release() && !r.run.driver.ErrorShown();
+        const auto diffOf = [&](const std::optional<std::string>& before, const std::string& copy, const String& name) {
+            const std::optional<std::string> after = fileContent(String(copy));
+            if (before == after) return std::string();
+            return UnifiedDiff(before.value_or(""), after.value_or(""), before ? name.str() : "/dev/null",
+                               after ? name.str() : "/dev/null");
+        };
+        result.diff = diffOf(systemBefore, scratchSystem, system) + diffOf(ownBefore, scratchOwn, own);
+    }
+    std::filesystem::remove_all(scratch, ec);
+    XpDefaults::getProfileName(true);
+    return result;
+}
+
+// Where the import puts a driver file.
+DirEntry installedTarget(const String& source) {
+    return DirEntry(configDirectory() + "/ppds/" + PPDImportDialog::DriverFileName(DirEntry(source)));
+}
+
+}  // namespace
+
+int RunImportPpdCommand(CommandRun& run) {
+    RegistryRun r(run);
+    const DirEntry source = DirEntry(String(run.words[0])).Abs();
+    if (!source.IsDirectory()) {
+        r.Fail("\"" + run.words[0] + "\" is not a directory");
+        return r.Finish();
+    }
+    if (!r.Load()) return r.Finish();
+    const std::set<std::string> wanted(run.words.begin() + 1, run.words.end());
+    std::set<std::string> found;
+    std::vector<String> chosen;  // the source files selected
+    // The dialog lists the source directory; the named files (all without
+    // names) are selected and OK copies them, as the user would.
+    run.driver.OnDialog<PPDImportDialog>([&](PPDImportDialog& dialog) {
+        dialog.Import(source.GetFull());
+        MultiListBox& list = dialog.GetDriverList();
+        for (std::uint16_t i = 0; i < list.GetEntryCount(); ++i) {
+            const auto* path = static_cast<const String*>(list.GetEntryData(i));
+            if (!path) continue;
+            const std::string file = DirEntry(*path).GetName().str();
+            if (!wanted.empty() && !wanted.count(file)) continue;
+            found.insert(file);
+            chosen.push_back(*path);
+            list.SelectEntryPos(i);
+        }
+        bool complete = !chosen.empty() && (wanted.empty() || found.size() == wanted.size());
+        // Without an answer the question about replacing an installed
+        // driver stops the command before the first file is copied.
+        if (complete && run.driver.Policy() == AnswerPolicy::Stop) {
+            for (const String& file : chosen) {
+                const DirEntry target = installedTarget(file);
+                if (target.Exists() && target.Abs() != DirEntry(file).Abs()) {
+                    AskYesNo(nullptr, MessageText(TEXT_REPLACE_DRIVER, {target.GetFull()}), MessageTitle::Confirm, RET_NO);
+                    complete = false;
+                    break;
+                }
+            }
+        }
+        if (complete && run.MayWrite()) dialog.GetOKButton().Click();
+        else dialog.GetCancelButton().Click();
+    });
+    const std::vector<String> before = RegistryRun::Keys("other-devices");
+    PPDImportDialog dialog(nullptr, configDirectory());
+    const bool copied = dialog.Execute() != 0;
+    std::vector<String> missing;
+    for (const std::string& file : wanted)
+        if (!found.count(file)) missing.emplace_back(file);
+    if (chosen.empty() && wanted.empty()) {
+        r.Fail("there are no drivers in " + source.GetFull().str());
+    } else if (!missing.empty()) {
+        r.Fail("there is no driver file " + RegistryRun::Joined(missing) + " in " + source.GetFull().str());
+    } else if (!copied && !run.dryRun) {
+        if (!run.driver.QuestionUnanswered()) r.Fail("no driver was imported");
+    } else if (!copied) {
+        // Under --dry-run: what OK would have copied.
+        for (const String& file : chosen) {
+            const DirEntry target = installedTarget(file);
+            r.Report("copy " + file.str() + " to " + target.GetFull().str() +
+                     (target.Exists() ? " (replacing the installed file)" : ""));
+        }
+    } else {
+        r.registry.UpdateOtherDevices();
+        for (const String& driver : RegistryRun::Keys("other-devices"))
+            if (std::find(before.begin(), before.end(), driver) == before.end())
+                r.Report("installed the driver " + driver.str());
+    }
+    return r.Finish();
+}
+
+int RunFetchCommand(CommandRun& run) {
+    RegistryRun r(run);
+    if (!r.Load()) return r.Finish();
+    const bool makesCopy = !XpDefaults::s_bPrivate;
+    // The fetch writes the files itself: it runs on a scratch copy first,
+    // which asks its questions and shows its changes; the files themselves
+    // are fetched into only when every question was answered and nothing
+    // failed there.
+    const ScratchFetch scratch = fetchOnScratchCopy(r);
+    if (!scratch.succeeded || run.driver.QuestionUnanswered() || !run.MayWrite()) {
+        if (scratch.succeeded && run.dryRun && !run.driver.QuestionUnanswered()) {
+            if (scratch.diff.empty()) std::fprintf(stderr, "kestrel-admin: the fetch would change nothing\n");
+            std::fputs(scratch.diff.c_str(), run.out);
+        }
+        if (!scratch.succeeded) r.Fail("nothing was fetched");
+        return r.Finish();
+    }
+    {
+        // The same answers again, not printed twice.
+        std::FILE* quiet = std::tmpfile();
+        ConsoleDriver again(run.driver.Policy(), quiet ? quiet : stderr);
+        // The start's question about duplicates gets the answer it got.
+        r.registry.Load(true);
+        DefaultsFetch fetch(r.owner, r.registry);
+        fetch.Run();
+        const bool written = XpDefaults::release();
+        if (!written || again.ErrorShown()) {
+            for (const ConsoleDriver::Message& m : again.Messages()) std::fprintf(stderr, "kestrel-admin: %s\n", m.text.c_str());
+            r.Fail("the fetch failed" + (written ? std::string() : ": " + XpDefaults::getReleaseError().str()));
+        }
+        if (quiet) std::fclose(quiet);
+    }
+    r.Report(makesCopy ? "made the private copy " + XpDefaults::getPrivateProfileName().str()
+                       : "merged the installation's printer defaults into " + XpDefaults::getProfileName().str());
+    return r.Finish();
+}
