@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
-# KESTREL_BUILD_TARGETS, when set, names the targets to build (default: all).
+# KESTREL_BUILD_TARGETS, when set, names the targets to build (default: all);
+# KESTREL_JOBS the number of parallel build jobs (default: one per processor).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -26,4 +27,4 @@ fi
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 targets=()
 for t in ${KESTREL_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${KESTREL_JOBS:-$(nproc)}" "${targets[@]}"

@@ -23,3 +23,5 @@ extern "C" VersionRecord* GetVersionInfo() {
     std::memcpy(record->build, kBuild, sizeof kBuild);
     return record;
 }
+
+extern "C" void FreeVersionInfo(VersionRecord* record) { ::operator delete(record); }

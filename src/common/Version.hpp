@@ -19,5 +19,8 @@ static_assert(offsetof(VersionRecord, minor) == 45);
 static_assert(offsetof(VersionRecord, build) == 46);
 
 // Allocates (operator new) and fills a new record on every call; the caller
-// owns it and frees it with operator delete.
+// owns it and frees it with operator delete or FreeVersionInfo.
 extern "C" KESTREL_EXPORT VersionRecord* GetVersionInfo();
+// Frees a record of GetVersionInfo (null is ignored), for callers in C,
+// which cannot reach operator delete.
+extern "C" KESTREL_EXPORT void FreeVersionInfo(VersionRecord* record);

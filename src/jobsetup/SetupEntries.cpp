@@ -55,6 +55,8 @@ extern "C" XQemPrinterSetup* Qem_SetupPrinterDriver(XQemPrinterSetup* setup) {
     return nullptr;
 }
 
+extern "C" void Qem_FreeSetup(XQemPrinterSetup* setup) { XQemFreeSetup(setup); }
+
 void configurePrinter(const String& printerName) {
     try {
         runConfiguration(printerName);

@@ -11,6 +11,9 @@
 // delete[] or XQemFreeSetup); after Cancel null. The caller's block is never
 // changed and nothing is written to the printer-defaults profile.
 extern "C" KESTREL_EXPORT XQemPrinterSetup* Qem_SetupPrinterDriver(XQemPrinterSetup* setup);
+// XQemFreeSetup under a plain name, for callers in C, which can reach
+// neither delete[] nor a C++ name.
+extern "C" KESTREL_EXPORT void Qem_FreeSetup(XQemPrinterSetup* setup);
 
 // Runs the setup dialog, with the other settings page, for the printer of
 // that name and stores the result in its setup group of the shared profile

@@ -89,6 +89,15 @@ TEST_F(PrintLayerTest, JobSetupThroughThePlainEntry) {
     user.onDialog(4001, [](ModalDialog& d) { buttonOf(d, WindowType::CancelButton)->Click(); });
     EXPECT_EQ(m_entry(job), nullptr);
 
+    // A caller in C frees the changed block through the plain Qem_FreeSetup
+    // (a mismatched free shows under the sanitizers).
+    auto freeSetup = reinterpret_cast<void (*)(XQemPrinterSetup*)>(dlsym(m_library, "Qem_FreeSetup"));
+    ASSERT_NE(freeSetup, nullptr) << dlerror();
+    user.onDialog(4001, [](ModalDialog& d) { buttonOf(d, WindowType::OKButton)->Click(); });
+    XQemPrinterSetup* again = m_entry(job);
+    ASSERT_NE(again, nullptr);
+    freeSetup(again);
+
     const std::string file = testfiles::readFile(systemProfile());
     XpDefaults::release();
     EXPECT_EQ(testfiles::readFile(systemProfile()), file);  // the entry wrote nothing

@@ -9,6 +9,13 @@ namespace {
 
 int g_createCount = 0;
 
+// Where an installed library finds the resource file set, relative to its
+// own directory: the build writes in the path from the installation's
+// library directory to its data directory.
+#ifndef KESTREL_RESOURCES_FROM_LIBRARY
+#define KESTREL_RESOURCES_FROM_LIBRARY "../share/kestrel/resources"
+#endif
+
 bool IsDirectory(const String& path) {
     struct stat st {};
     return !path.IsEmpty() && stat(path.GetBuffer(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -33,7 +40,7 @@ String ResMgr::GetResourceDirectory() {
     if (const char* env = std::getenv("KESTREL_RESOURCE_DIR"); env && *env) return String(env);
     String beside = OwnObjectDirectory();
     if (!beside.IsEmpty()) {
-        String installed = beside + "/../share/kestrel/resources";
+        String installed = beside + "/" KESTREL_RESOURCES_FROM_LIBRARY;
         if (IsDirectory(installed)) return installed;
     }
     // Last resort for uninstalled builds: the source tree's resources/,

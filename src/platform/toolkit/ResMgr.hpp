@@ -28,8 +28,10 @@ public:
     static int GetCreateCount();
 
     // The directory holding the resource sets: $KESTREL_RESOURCE_DIR when
-    // set, else <directory of the shared library>/../share/kestrel/resources
-    // when that exists, else the source tree's resources/ folder.
+    // set, else the installed set beside the shared library
+    // (<library directory>/<path to the data directory>/kestrel/resources,
+    // e.g. /usr/lib/x86_64-linux-gnu/../../share/kestrel/resources) when
+    // that exists, else the source tree's resources/ folder.
     static String GetResourceDirectory();
 
     // A manager over an explicit folder of "*.res" files.
