@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/Window.hpp"
+#include "platform/toolkit/qt/PngWriter.hpp"
 #include "platform/toolkit/qt/QtPresenter.hpp"
 #include "platform/toolkit/qt/QtText.hpp"
 
@@ -119,8 +120,10 @@ bool SaveWindowPicture(Window& window, const String& pngPath) {
         std::fprintf(stderr, "kestrel: cannot create the directory %s\n", info.absolutePath().toLocal8Bit().constData());
         return false;
     }
-    if (picture.isNull() || !picture.save(path, "PNG")) {
-        std::fprintf(stderr, "kestrel: cannot save the picture %s\n", path.toLocal8Bit().constData());
+    QString why;
+    if (!WritePngFile(picture.toImage(), path, why)) {
+        std::fprintf(stderr, "kestrel: cannot save the picture %s: %s\n", path.toLocal8Bit().constData(),
+                     why.toLocal8Bit().constData());
         return false;
     }
     return true;
