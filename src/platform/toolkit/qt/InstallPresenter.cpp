@@ -102,13 +102,18 @@ bool SaveWindowPicture(Window& window, const String& pngPath) {
     }
     QWidget* top = peer;
     const bool wasVisible = top->isVisible();
+    const bool updates = top->updatesEnabled();
     if (!wasVisible) {
         // Lay out and polish the widgets as a shown window would be, but
-        // keep it off the screen.
+        // keep it off the screen. Meanwhile it is not painted into its
+        // backing store: grab() draws every widget anyway, and drawing the
+        // dialog twice took a third of the picture's time.
         top->setAttribute(Qt::WA_DontShowOnScreen, true);
+        top->setUpdatesEnabled(false);
         top->show();
     }
     QCoreApplication::processEvents();
+    if (!wasVisible) top->setUpdatesEnabled(updates);
     const QPixmap picture = top->grab();
     if (!wasVisible) {
         top->hide();
