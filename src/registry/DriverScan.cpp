@@ -1,7 +1,9 @@
 #include "registry/DriverScan.hpp"
 
 #include "platform/printer/PPDParser.hpp"
+#include "platform/tools/Config.hpp"
 #include "platform/tools/Dir.hpp"
+#include "registry/PrinterRegistry.hpp"
 
 #include <exception>
 #include <future>
@@ -32,7 +34,9 @@ std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName
         if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos || base.HasControlChar())
             continue;
         String name = PPDParser::getPPDPrinterName(file.GetFull());
-        files.push_back(DriverFile{std::move(base), std::move(name)});
+        const bool named = !name.IsEmpty() && Config::IsValidKey(name) && !name.HasControlChar();
+        String value = PrinterRegistry::CatalogueValue(base);
+        files.push_back(DriverFile{base, named ? std::move(name) : base, std::move(value), named});
     }
     return files;
 }

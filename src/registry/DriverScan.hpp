@@ -12,15 +12,19 @@
 // of its own while it starts its window system (DriverScanAhead).
 
 struct DriverFile {
-    String base;  // the file's base name
-    String name;  // the printer name the file states; empty when none
+    String base;   // the file's base name
+    String name;   // its catalogue name (see below)
+    String value;  // its catalogue value, PrinterRegistry::CatalogueValue(base)
+    bool named;    // name is the printer name the file states, not base
 };
 
 // The regular files of the directory ending in ".PS" or ".PPD" whose base
 // name can name a driver (not empty, no blank, comma or control character:
 // a printer finds its driver file and setup section by the base name as
 // space token 0 of its value, and its port as comma token 1), in listing
-// order, each with the printer name it states. nullopt when dirName is no
+// order. A file is catalogued under the printer name it states, or under
+// its base name when it states none, or one the profile cannot hold as a
+// key or that holds a control character. nullopt when dirName is no
 // directory. Reads the files only; safe on any thread.
 KESTREL_EXPORT std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName);
 

@@ -145,19 +145,17 @@ void PrinterRegistry::UpdateOtherDevices() {
     // file stating the same printer name replaces the earlier entry.
     std::vector<std::pair<String, String>> catalogue;
     std::unordered_map<String, std::size_t> position;  // of each name in catalogue
+    const String separator = m_owner.EntrySeparator();
     for (DriverFile& file : *scan) {
         // A driver whose file states no printer name (or one the profile
         // cannot hold as a key, or one holding a control character or the
         // printer lines' separator, which a printer named after it could not
         // be found by) is catalogued under its file's base name, so it can
         // still be chosen and removed.
-        String& name = file.name;
-        if (name.IsEmpty() || !Config::IsValidKey(name) || name.HasControlChar() ||
-            name.Search(m_owner.EntrySeparator()) != String::NotFound)
-            name = file.base;
-        auto [at, added] = position.emplace(name, catalogue.size());
-        if (added) catalogue.emplace_back(name, CatalogueValue(file.base));
-        else catalogue[at->second].second = CatalogueValue(file.base);
+        if (file.named && file.name.Search(separator) != String::NotFound) file.name = file.base;
+        auto [at, added] = position.emplace(file.name, catalogue.size());
+        if (added) catalogue.emplace_back(std::move(file.name), std::move(file.value));
+        else catalogue[at->second].second = std::move(file.value);
     }
 
     // The section is rewritten only when it differs, and in its place, so a

@@ -270,6 +270,8 @@ TEST_F(RegistryTest, TheFirstRebuildTakesTheDriverDirectoryReadAhead) {
         for (std::size_t i = 0; i < scan->size(); ++i) {
             EXPECT_EQ((*scan)[i].base, (*direct)[i].base);
             EXPECT_EQ((*scan)[i].name, (*direct)[i].name);
+            EXPECT_EQ((*scan)[i].value, (*direct)[i].value);
+            EXPECT_EQ((*scan)[i].named, (*direct)[i].named);
         }
         EXPECT_FALSE(DriverScanAhead::Take(drivers, scan)) << "taken once";
     }
