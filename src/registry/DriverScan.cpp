@@ -5,19 +5,44 @@
 #include "platform/tools/Dir.hpp"
 #include "registry/PrinterRegistry.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
+
+namespace {
+
+// Below this many files a share each, the names are read on one thread:
+// starting another costs more than it saves.
+constexpr std::size_t kFilesPerThread = 256;
+constexpr unsigned kMaxThreads = 4;
+
+// Reads the printer names of files [from, to), each into its own element.
+void readNames(std::vector<DriverFile>& files, const std::vector<String>& paths, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        DriverFile& file = files[i];
+        String name = PPDParser::getPPDPrinterName(paths[i]);
+        file.named = !name.IsEmpty() && Config::IsValidKey(name) && !name.HasControlChar();
+        file.name = file.named ? std::move(name) : file.base;
+        file.value = PrinterRegistry::CatalogueValue(file.base);
+    }
+}
+
+}  // namespace
 
 std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName) {
     DirEntry dir(dirName);
     if (!dir.IsDirectory()) return std::nullopt;
     std::vector<DriverFile> files;
+    std::vector<String> paths;
     const Dir listing(dir);
     files.reserve(listing.Count());
+    paths.reserve(listing.Count());
     for (std::size_t i = 0; i < listing.Count(); ++i) {
         const DirEntry& file = listing[i];
         String ext = file.GetExtension();
@@ -33,11 +58,29 @@ std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName
         // A control character would not survive the profile file.
         if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos || base.HasControlChar())
             continue;
-        String name = PPDParser::getPPDPrinterName(file.GetFull());
-        const bool named = !name.IsEmpty() && Config::IsValidKey(name) && !name.HasControlChar();
-        String value = PrinterRegistry::CatalogueValue(base);
-        files.push_back(DriverFile{base, named ? std::move(name) : base, std::move(value), named});
+        files.push_back(DriverFile{std::move(base), String(), String(), false});
+        paths.push_back(file.GetFull());
     }
+
+    // Reading the files is nearly all of the work, and each file is read
+    // on its own: a large directory is read in contiguous shares, one a
+    // thread, every thread writing only the elements of its share. All are
+    // joined before the result is used (the futures' destructors wait too,
+    // should a share fail).
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({cores, kMaxThreads, files.size() / kFilesPerThread + 1});
+    const std::size_t share = (files.size() + threads - 1) / threads;
+    std::vector<std::future<void>> others;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t from = std::min(files.size(), t * share), to = std::min(files.size(), from + share);
+        try {
+            others.push_back(std::async(std::launch::async, readNames, std::ref(files), std::cref(paths), from, to));
+        } catch (const std::system_error&) {
+            readNames(files, paths, from, to);  // no thread: read here
+        }
+    }
+    readNames(files, paths, 0, std::min(files.size(), share));
+    for (std::future<void>& other : others) other.get();
     return files;
 }
 

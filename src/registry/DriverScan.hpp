@@ -25,7 +25,8 @@ struct DriverFile {
 // order. A file is catalogued under the printer name it states, or under
 // its base name when it states none, or one the profile cannot hold as a
 // key or that holds a control character. nullopt when dirName is no
-// directory. Reads the files only; safe on any thread.
+// directory. Reads the files only, a large directory on up to four threads
+// at once (each reading a share of the files); safe on any thread.
 KESTREL_EXPORT std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName);
 
 // Reads a driver directory on a thread of its own from construction on.

@@ -290,3 +290,37 @@ TEST_F(RegistryTest, TheFirstRebuildTakesTheDriverDirectoryReadAhead) {
     EXPECT_FALSE(DriverScanAhead::Take(String(), scan));
     EXPECT_FALSE(ScanDriverDirectory(drivers + "/missing").has_value()) << "no directory";
 }
+
+// A large directory is read in shares on several threads: every file, in
+// listing order, with its own name, whatever share it fell into.
+TEST_F(RegistryTest, ALargeDriverDirectoryIsReadWholeAndInOrder) {
+    std::filesystem::remove_all(driverDir());
+    std::filesystem::create_directories(driverDir());
+    const struct {
+        const char* fixture;
+        const char* name;  // stated, or empty: catalogued under the base name
+    } kinds[] = {{"laser.PPD", "Kestrel LaserWriter 600"},
+                 {"color.PPD", "Kestrel ColorJet 2400"},
+                 {"office.PPD", "Kestrel Office Duplex 900"},
+                 {"noname.PPD", ""}};
+    const std::size_t count = 1999;  // shares of unequal size
+    for (std::size_t i = 0; i < count; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "D%05zu", i);
+        std::filesystem::copy_file(testfiles::testData(std::string("registry/") + kinds[i % 4].fixture),
+                                   driverDir() + "/" + base + ".PPD");
+    }
+    const std::optional<std::vector<DriverFile>> scan = ScanDriverDirectory(PrinterRegistry::DriverDirectory());
+    ASSERT_TRUE(scan.has_value());
+    ASSERT_EQ(scan->size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "D%05zu", i);
+        const DriverFile& file = (*scan)[i];
+        const bool named = *kinds[i % 4].name != '\0';
+        EXPECT_EQ(file.base, String(base)) << i;
+        EXPECT_EQ(file.name, String(named ? kinds[i % 4].name : base)) << i;
+        EXPECT_EQ(file.named, named) << i;
+        EXPECT_EQ(file.value, PrinterRegistry::CatalogueValue(base)) << i;
+    }
+}
