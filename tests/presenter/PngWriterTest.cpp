@@ -65,6 +65,9 @@ TEST(PngWriter, PixelsReadBackAsWritten) {
         {"grey", noisePicture(40, 9, QImage::Format_Grayscale8)},
         {"24 bits a pixel", noisePicture(13, 7, QImage::Format_RGB888)},
         {"one pixel", noisePicture(1, 1, QImage::Format_RGB32)},
+        // Tall pictures are deflated in bands of rows on several threads.
+        {"tall, opaque: rows in bands of unequal height", noisePicture(97, 517, QImage::Format_RGB32)},
+        {"tall, with alpha", noisePicture(61, 300, QImage::Format_ARGB32)},
     };
     testfiles::TempDir dir;
     ASSERT_TRUE(dir.valid());
