@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <mutex>
 #include <string_view>
@@ -17,33 +18,17 @@
 
 namespace {
 
-// Below this many files a share each, the names are read on one thread:
-// starting another costs more than it saves.
-constexpr std::size_t kFilesPerThread = 256;
+// Below this many entries a share each, the directory is read on one
+// thread: starting another costs more than it saves.
+constexpr std::size_t kEntriesPerThread = 256;
 constexpr unsigned kMaxThreads = 4;
 
-// Reads the printer names of files [from, to), each into its own element.
-void readNames(std::vector<DriverFile>& files, const std::vector<String>& paths, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-        DriverFile& file = files[i];
-        String name = PPDParser::getPPDPrinterName(paths[i]);
-        file.named = !name.IsEmpty() && Config::IsValidKey(name) && !name.HasControlChar();
-        file.name = file.named ? std::move(name) : file.base;
-        file.value = PrinterRegistry::CatalogueValue(file.base);
-    }
-}
-
-}  // namespace
-
-std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName) {
-    DirEntry dir(dirName);
-    if (!dir.IsDirectory()) return std::nullopt;
+// The driver files among the listing's entries [from, to), in listing
+// order, each with its catalogue name and value.
+std::vector<DriverFile> readShare(const Dir& listing, std::size_t from, std::size_t to) {
     std::vector<DriverFile> files;
-    std::vector<String> paths;
-    const Dir listing(dir);
-    files.reserve(listing.Count());
-    paths.reserve(listing.Count());
-    for (std::size_t i = 0; i < listing.Count(); ++i) {
+    files.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) {
         const DirEntry& file = listing[i];
         String ext = file.GetExtension();
         if (ext != "PS" && ext != "PPD") continue;
@@ -58,29 +43,47 @@ std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName
         // A control character would not survive the profile file.
         if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos || base.HasControlChar())
             continue;
-        files.push_back(DriverFile{std::move(base), String(), String(), false});
-        paths.push_back(file.GetFull());
+        String name = PPDParser::getPPDPrinterName(file.GetFull());
+        const bool named = !name.IsEmpty() && Config::IsValidKey(name) && !name.HasControlChar();
+        String value = PrinterRegistry::CatalogueValue(base);
+        files.push_back(DriverFile{base, named ? std::move(name) : base, std::move(value), named});
     }
+    return files;
+}
+
+}  // namespace
+
+std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName) {
+    DirEntry dir(dirName);
+    if (!dir.IsDirectory()) return std::nullopt;
+    const Dir listing(dir);
 
     // Reading the files is nearly all of the work, and each file is read
-    // on its own: a large directory is read in contiguous shares, one a
-    // thread, every thread writing only the elements of its share. All are
-    // joined before the result is used (the futures' destructors wait too,
-    // should a share fail).
+    // on its own: a large directory is read in contiguous shares of its
+    // listing, one a thread, each thread making the list of its own share;
+    // the lists are joined in listing order. All threads are joined before
+    // their lists are used (the futures' destructors wait too, should a
+    // share fail).
+    const std::size_t count = listing.Count();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>({cores, kMaxThreads, files.size() / kFilesPerThread + 1});
-    const std::size_t share = (files.size() + threads - 1) / threads;
-    std::vector<std::future<void>> others;
+    const std::size_t threads = std::min<std::size_t>({cores, kMaxThreads, count / kEntriesPerThread + 1});
+    const std::size_t share = (count + threads - 1) / threads;
+    std::vector<std::future<std::vector<DriverFile>>> others;
     for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t from = std::min(files.size(), t * share), to = std::min(files.size(), from + share);
+        const std::size_t from = std::min(count, t * share), to = std::min(count, from + share);
         try {
-            others.push_back(std::async(std::launch::async, readNames, std::ref(files), std::cref(paths), from, to));
+            others.push_back(std::async(std::launch::async, readShare, std::cref(listing), from, to));
         } catch (const std::system_error&) {
-            readNames(files, paths, from, to);  // no thread: read here
+            std::promise<std::vector<DriverFile>> here;
+            here.set_value(readShare(listing, from, to));
+            others.push_back(here.get_future());
         }
     }
-    readNames(files, paths, 0, std::min(files.size(), share));
-    for (std::future<void>& other : others) other.get();
+    std::vector<DriverFile> files = readShare(listing, 0, std::min(count, share));
+    for (std::future<std::vector<DriverFile>>& other : others) {
+        std::vector<DriverFile> part = other.get();
+        files.insert(files.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
     return files;
 }
 
