@@ -2,18 +2,18 @@
 
 #include "platform/printer/PPDParser.hpp"
 #include "platform/tools/Config.hpp"
+#include "platform/tools/Cores.hpp"
 #include "platform/tools/Dir.hpp"
 #include "registry/PrinterRegistry.hpp"
 
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -65,7 +65,7 @@ std::optional<std::vector<DriverFile>> ScanDriverDirectory(const String& dirName
     // their lists are used (the futures' destructors wait too, should a
     // share fail).
     const std::size_t count = listing.Count();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const std::size_t threads = std::min<std::size_t>({cores, kMaxThreads, count / kEntriesPerThread + 1});
     const std::size_t share = (count + threads - 1) / threads;
     std::vector<std::future<std::vector<DriverFile>>> others;

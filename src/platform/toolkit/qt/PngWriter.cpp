@@ -1,5 +1,6 @@
 #include "platform/toolkit/qt/PngWriter.hpp"
 
+#include "platform/tools/Cores.hpp"
 #include "platform/tools/UniqueFd.hpp"
 
 #include <zlib.h>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <future>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -96,7 +96,7 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const std::vect
 
 // The whole PNG file; false when deflating failed.
 bool encode(const Rows& rows, int dotsPerMeterX, int dotsPerMeterY, std::vector<unsigned char>& file) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const unsigned bands = std::clamp(rows.height / kRowsPerBand, 1u, std::min(cores, kMaxBands));
     const unsigned share = (rows.height + bands - 1) / bands;
     std::vector<Band> parts(bands);
