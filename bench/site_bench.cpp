@@ -18,7 +18,10 @@
 // deletion, no window system) and, with --program, as the administration
 // program saving its picture off the screen (kestrel-admin --picture).
 // The program's fixed cost (starting, the window system, the picture) is
-// shown by its run on a configuration without drivers.
+// shown by its run on a configuration without drivers. The dialog reads the
+// driver files on up to four threads (the program from its start on, while
+// its window system starts); the bare scan reads them on one. Run under
+// taskset on one CPU for the figures without either.
 // Discovery runs the System V procedure on a fake "lpstat" that prints the
 // prepared listing; the listing alone is timed too.
 //

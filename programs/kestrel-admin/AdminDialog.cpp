@@ -6,6 +6,8 @@
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
 #include "platform/toolkit/qt/InstallPresenter.hpp"
+#include "registry/DriverScan.hpp"
+#include "registry/PrinterRegistry.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -150,6 +152,9 @@ int savePicture(bool advanced, const char* pictureFile, bool onScreen) {
 int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFile) {
     const bool pictureAsked = pictureFile && *pictureFile;
     if (pictureAsked && !pictureDirectoryExists(pictureFile)) return 1;
+    // The dialog's start reads every driver file; that is done while the
+    // window system starts.
+    const DriverScanAhead driversAhead(PrinterRegistry::DriverDirectory());
     choosePlatform();
     GetLanguage();
     if (!kestrel::qt::InstallPresenter(argc, argv)) {

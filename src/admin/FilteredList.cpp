@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -15,6 +16,9 @@ std::string Lowered(const String& text) {
 }  // namespace
 
 bool MatchesFilter(const String& text, const String& filter) {
+    // Without a word to look for every text matches: it is not lowered
+    // then (a driver list of thousands is filled through here).
+    if (filter.view().find_first_not_of(" \t") == std::string_view::npos) return true;
     const std::string haystack = Lowered(text);
     const std::string words = Lowered(filter);
     std::size_t at = 0;

@@ -1,12 +1,13 @@
 #include "registry/PrinterRegistry.hpp"
 
-#include "platform/printer/PPDParser.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/tools/Dir.hpp"
+#include "registry/DriverScan.hpp"
 #include "registry/RegistryTexts.hpp"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -136,43 +137,25 @@ void PrinterRegistry::UpdateDefText() {
 void PrinterRegistry::UpdateOtherDevices() {
     String dirName = DriverDirectory();
     if (dirName.IsEmpty()) return;
-    DirEntry dir(dirName);
-    if (!dir.IsDirectory()) return;
+    std::optional<std::vector<DriverFile>> scan;
+    if (!DriverScanAhead::Take(dirName, scan)) scan = ScanDriverDirectory(dirName);
+    if (!scan) return;
 
     // The catalogue as the driver files state it, in listing order; a later
     // file stating the same printer name replaces the earlier entry.
     std::vector<std::pair<String, String>> catalogue;
     std::unordered_map<String, std::size_t> position;  // of each name in catalogue
-    const Dir listing(dir);
-    for (std::size_t i = 0; i < listing.Count(); ++i) {
-        const DirEntry& file = listing[i];
-        String ext = file.GetExtension();
-        if (ext != "PS" && ext != "PPD") continue;
-        // Only a regular file is a driver: a FIFO, a device or a dangling
-        // link states no printer name and would be listed under its base
-        // name. The listing tells the kind, so most files are not looked
-        // at once more for it.
-        if (!listing.IsRegularFile(i)) continue;
-        String base = file.GetBase();
-        // A printer finds its driver file and setup section by the base name
-        // as space token 0 of its value, and its port as comma token 1: a
-        // base name with a blank or a comma would name another driver's
-        // files (which removing the driver would delete) and another port.
-        // A control character would not survive the profile file.
-        if (base.IsEmpty() || base.view().find_first_of(" ,") != std::string_view::npos || base.HasControlChar())
-            continue;
+    const String separator = m_owner.EntrySeparator();
+    for (DriverFile& file : *scan) {
         // A driver whose file states no printer name (or one the profile
         // cannot hold as a key, or one holding a control character or the
         // printer lines' separator, which a printer named after it could not
         // be found by) is catalogued under its file's base name, so it can
         // still be chosen and removed.
-        String name = PPDParser::getPPDPrinterName(file.GetFull());
-        if (name.IsEmpty() || !Config::IsValidKey(name) || name.HasControlChar() ||
-            name.Search(m_owner.EntrySeparator()) != String::NotFound)
-            name = base;
-        auto [at, added] = position.emplace(name, catalogue.size());
-        if (added) catalogue.emplace_back(name, CatalogueValue(base));
-        else catalogue[at->second].second = CatalogueValue(base);
+        if (file.named && file.name.Search(separator) != String::NotFound) file.name = file.base;
+        auto [at, added] = position.emplace(file.name, catalogue.size());
+        if (added) catalogue.emplace_back(std::move(file.name), std::move(file.value));
+        else catalogue[at->second].second = std::move(file.value);
     }
 
     // The section is rewritten only when it differs, and in its place, so a

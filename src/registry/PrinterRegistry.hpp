@@ -38,7 +38,9 @@ public:
     void UpdateDefText();
     // Rebuilds the driver catalogue from the driver directory, fills the
     // driver list with it and enables remove-driver when it lists more than
-    // one driver. Without a driver directory nothing changes.
+    // one driver. Without a driver directory nothing changes. The directory
+    // is read by ScanDriverDirectory, or taken from a DriverScanAhead of it
+    // (registry/DriverScan.hpp).
     void UpdateOtherDevices();
     // Deletes printers equal to another printer (same driver and port),
     // keeping the first of them and never deleting the default printer.

@@ -1,13 +1,16 @@
 // The driver catalogue and the operations on drivers: rebuilding it from
 // the driver directory, adding a printer for a driver, removing a driver.
 
+#include "registry/DriverScan.hpp"
 #include "registry/RegistryFixture.hpp"
 #include "registry/RegistryTexts.hpp"
 #include "support/PpdCorpus.hpp"
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <regex>
+#include <vector>
 #include <ostream>
 
 
@@ -247,4 +250,77 @@ TEST_F(RegistryTest, AnUnchangedCatalogueLeavesTheProfileUnwritten) {
     EXPECT_LT(rebuilt.find("[other-devices]"), rebuilt.find("[KESTREL_COLOR,PostScript,lp1]"));
     load();
     EXPECT_FALSE(XpDefaults::getXpDefaults()->IsModified());
+}
+
+// The driver directory read ahead on a thread of its own is taken by the
+// first rebuild of that directory alone, with the same result as reading
+// it there; later rebuilds read the directory anew.
+TEST_F(RegistryTest, TheFirstRebuildTakesTheDriverDirectoryReadAhead) {
+    const String drivers = PrinterRegistry::DriverDirectory();
+    std::optional<std::vector<DriverFile>> scan;
+    EXPECT_FALSE(DriverScanAhead::Take(drivers, scan)) << "nothing read ahead";
+    {
+        const DriverScanAhead ahead(drivers);
+        EXPECT_FALSE(DriverScanAhead::Take(drivers + "/other", scan)) << "another directory";
+        ASSERT_TRUE(DriverScanAhead::Take(drivers, scan));
+        const std::optional<std::vector<DriverFile>> direct = ScanDriverDirectory(drivers);
+        ASSERT_TRUE(scan && direct);
+        ASSERT_EQ(scan->size(), 3u);
+        ASSERT_EQ(scan->size(), direct->size());
+        for (std::size_t i = 0; i < scan->size(); ++i) {
+            EXPECT_EQ((*scan)[i].base, (*direct)[i].base);
+            EXPECT_EQ((*scan)[i].name, (*direct)[i].name);
+            EXPECT_EQ((*scan)[i].value, (*direct)[i].value);
+            EXPECT_EQ((*scan)[i].named, (*direct)[i].named);
+        }
+        EXPECT_FALSE(DriverScanAhead::Take(drivers, scan)) << "taken once";
+    }
+    {
+        const DriverScanAhead ahead(drivers);
+        const DriverScanAhead second(drivers);  // one at a time: reads nothing
+        load();
+        EXPECT_EQ(keys("other-devices"),
+                  (Texts{"Kestrel ColorJet 2400", "Kestrel LaserWriter 600", "Kestrel Office Duplex 900"}));
+        EXPECT_FALSE(DriverScanAhead::Take(drivers, scan)) << "the rebuild took it";
+        installDriver("noname.PPD", "NEW.PPD");
+        registry.UpdateOtherDevices();
+        EXPECT_TRUE(hasKey("other-devices", "NEW")) << "the next rebuild reads the directory";
+    }
+    const DriverScanAhead none{String()};
+    EXPECT_FALSE(DriverScanAhead::Take(String(), scan));
+    EXPECT_FALSE(ScanDriverDirectory(drivers + "/missing").has_value()) << "no directory";
+}
+
+// A large directory is read in shares on several threads: every file, in
+// listing order, with its own name, whatever share it fell into.
+TEST_F(RegistryTest, ALargeDriverDirectoryIsReadWholeAndInOrder) {
+    std::filesystem::remove_all(driverDir());
+    std::filesystem::create_directories(driverDir());
+    const struct {
+        const char* fixture;
+        const char* name;  // stated, or empty: catalogued under the base name
+    } kinds[] = {{"laser.PPD", "Kestrel LaserWriter 600"},
+                 {"color.PPD", "Kestrel ColorJet 2400"},
+                 {"office.PPD", "Kestrel Office Duplex 900"},
+                 {"noname.PPD", ""}};
+    const std::size_t count = 1999;  // shares of unequal size
+    for (std::size_t i = 0; i < count; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "D%05zu", i);
+        std::filesystem::copy_file(testfiles::testData(std::string("registry/") + kinds[i % 4].fixture),
+                                   driverDir() + "/" + base + ".PPD");
+    }
+    const std::optional<std::vector<DriverFile>> scan = ScanDriverDirectory(PrinterRegistry::DriverDirectory());
+    ASSERT_TRUE(scan.has_value());
+    ASSERT_EQ(scan->size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "D%05zu", i);
+        const DriverFile& file = (*scan)[i];
+        const bool named = *kinds[i % 4].name != '\0';
+        EXPECT_EQ(file.base, String(base)) << i;
+        EXPECT_EQ(file.name, String(named ? kinds[i % 4].name : base)) << i;
+        EXPECT_EQ(file.named, named) << i;
+        EXPECT_EQ(file.value, PrinterRegistry::CatalogueValue(base)) << i;
+    }
 }

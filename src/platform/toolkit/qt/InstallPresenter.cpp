@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/Window.hpp"
+#include "platform/toolkit/qt/PngWriter.hpp"
 #include "platform/toolkit/qt/QtPresenter.hpp"
 #include "platform/toolkit/qt/QtText.hpp"
 
@@ -101,13 +102,18 @@ bool SaveWindowPicture(Window& window, const String& pngPath) {
     }
     QWidget* top = peer;
     const bool wasVisible = top->isVisible();
+    const bool updates = top->updatesEnabled();
     if (!wasVisible) {
         // Lay out and polish the widgets as a shown window would be, but
-        // keep it off the screen.
+        // keep it off the screen. Meanwhile it is not painted into its
+        // backing store: grab() draws every widget anyway, and drawing the
+        // dialog twice took a third of the picture's time.
         top->setAttribute(Qt::WA_DontShowOnScreen, true);
+        top->setUpdatesEnabled(false);
         top->show();
     }
     QCoreApplication::processEvents();
+    if (!wasVisible) top->setUpdatesEnabled(updates);
     const QPixmap picture = top->grab();
     if (!wasVisible) {
         top->hide();
@@ -119,8 +125,10 @@ bool SaveWindowPicture(Window& window, const String& pngPath) {
         std::fprintf(stderr, "kestrel: cannot create the directory %s\n", info.absolutePath().toLocal8Bit().constData());
         return false;
     }
-    if (picture.isNull() || !picture.save(path, "PNG")) {
-        std::fprintf(stderr, "kestrel: cannot save the picture %s\n", path.toLocal8Bit().constData());
+    QString why;
+    if (!WritePngFile(picture.toImage(), path, why)) {
+        std::fprintf(stderr, "kestrel: cannot save the picture %s: %s\n", path.toLocal8Bit().constData(),
+                     why.toLocal8Bit().constData());
         return false;
     }
     return true;
