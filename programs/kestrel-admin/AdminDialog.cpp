@@ -2,6 +2,7 @@
 
 #include "admin/XpDialog.hpp"
 #include "common/Language.hpp"
+#include "common/MessageBoxes.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/toolkit/Application.hpp"
 #include "platform/toolkit/MessBox.hpp"
@@ -175,4 +176,16 @@ int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFil
     }
     kestrel::qt::UninstallPresenter();
     return status;
+}
+
+void ShowMissingConfiguration(int& argc, char** argv) {
+    // Started from the desktop's menu nobody reads standard error: with a
+    // display the reason is shown in a box too.
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return;
+    choosePlatform();
+    GetLanguage();
+    if (!kestrel::qt::InstallPresenter(argc, argv)) return;
+    constexpr int STR_XPPATH_NOT_SET = 1072;
+    if (!kestrel::qt::IsOffscreen()) ShowErrorBox(nullptr, MessageText(STR_XPPATH_NOT_SET), MessageTitle::Installation);
+    kestrel::qt::UninstallPresenter();
 }

@@ -13,3 +13,8 @@
 //
 // Answers the program's exit status.
 int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFile);
+
+// Without a configuration (XPPATH unset) and with a display, shows the
+// reason in an error box as well, for a start from the desktop's menu,
+// where standard error is seen by nobody; without a display it does nothing.
+void ShowMissingConfiguration(int& argc, char** argv);

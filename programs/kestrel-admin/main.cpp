@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
     }
     if (list)
         return ListRegistry(stdout);
-    if (!xppath || !*xppath) {
-        explainMissingConfiguration();
-        return 1;
-    }
     // Qt takes the arguments it knows; ours are read already.
     int qtArgc = 1;
+    if (!xppath || !*xppath) {
+        explainMissingConfiguration();
+        ShowMissingConfiguration(qtArgc, argv);
+        return 1;
+    }
     return RunAdminDialog(qtArgc, argv, advanced, picture);
 }

@@ -2,6 +2,7 @@
 
 #include "common/MessageTitles.hpp"
 #include "platform/toolkit/Types.hpp"
+#include "platform/tools/Export.hpp"
 #include "platform/tools/String.hpp"
 
 #include <vector>
@@ -12,7 +13,7 @@ class Window;
 // replaced by the values in turn (first occurrence first, one each), or a
 // text the caller composed around a text resource (a name before it, a path
 // after it), which the box records under that resource's number.
-class MessageText {
+class KESTREL_EXPORT MessageText {
 public:
     MessageText(long textId, std::vector<String> args = {});  // NOLINT: implicit by design
     static MessageText Composed(String text, long textId);
@@ -35,16 +36,16 @@ private:
 // button).
 
 // An error box; one OK button, preselected, unless buttons says otherwise.
-short ShowErrorBox(Window* parent, const MessageText& text, int titleId,
+KESTREL_EXPORT short ShowErrorBox(Window* parent, const MessageText& text, int titleId,
                    WinBits buttons = WB_OK | WB_DEF_OK);
 // A warning box; one OK button, preselected, unless buttons says otherwise.
-short ShowWarningBox(Window* parent, const MessageText& text, int titleId,
+KESTREL_EXPORT short ShowWarningBox(Window* parent, const MessageText& text, int titleId,
                      WinBits buttons = WB_OK | WB_DEF_OK);
 // An information box with one OK button.
-short ShowInfoBox(Window* parent, const MessageText& text, int titleId);
+KESTREL_EXPORT short ShowInfoBox(Window* parent, const MessageText& text, int titleId);
 // A question with Yes and No; preselected is RET_YES or RET_NO.
-short AskYesNo(Window* parent, const MessageText& text, int titleId, short preselected);
+KESTREL_EXPORT short AskYesNo(Window* parent, const MessageText& text, int titleId, short preselected);
 // A confirmation: a question titled MessageTitle::Confirm with No
 // preselected. False only when the answer is No; closing it otherwise
 // consents.
-bool AskConfirmation(Window* parent, const MessageText& text);
+KESTREL_EXPORT bool AskConfirmation(Window* parent, const MessageText& text);

@@ -54,6 +54,27 @@ TEST_F(AdminProgramTest, WithoutXppathItExplainsHowToSetUpAConfiguration) {
     EXPECT_NE(r.output.find("scripts/demo.sh"), std::string::npos) << r.output;
 }
 
+// Started from the desktop's menu (a display, nobody reading standard
+// error) without a configuration, the program shows the reason in a box:
+// a window titled "Printer Installation" comes up on the display, and the
+// program waits in it until it is closed.
+TEST_F(AdminProgramTest, WithoutXppathOnADisplayTheReasonIsShownInABox) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/xvfb-run")) << "the private X server (xvfb) is not installed";
+    const std::string suppressions = testfiles::sourceDir() + "/tests/data/sanitizer/display-libraries.supp";
+    // The launcher starts the program, looks for the box's window and
+    // ends the program once it is seen.
+    const std::string watch =
+        "timeout 60 xvfb-run -a -s '-nolisten tcp -screen 0 1024x768x24' sh -c '"
+        "\"$0\" & p=$!; i=0; while [ $i -lt 300 ]; do "
+        "if xwininfo -root -tree | grep -q \"Printer Installation\"; then echo BOX-SHOWN; kill $p; wait $p; exit 0; fi; "
+        "kill -0 $p 2>/dev/null || break; sleep 0.1; i=$((i+1)); done; kill $p 2>/dev/null; exit 1'";
+    const ProgramRun r = run("-u XPPATH LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"" +
+                                 ShellQuote(suppressions).str(),
+                             "", watch);
+    EXPECT_NE(r.output.find("BOX-SHOWN"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("XPPATH is not set"), std::string::npos) << r.output;
+}
+
 TEST_F(AdminProgramTest, WithoutDisplayItSavesThePictureAndWritesTheProfile) {
     // A stale catalogue entry: the start-up rebuilds the catalogue, and
     // the file gets the rebuilt one when the program ends.
