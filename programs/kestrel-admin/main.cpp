@@ -44,7 +44,8 @@ void usage(std::FILE* out) {
         "  HOME                  a private copy $HOME/.Xpdefaults, when it exists, is\n"
         "                        edited instead of $XPPATH/Xpdefaults\n"
         "  KESTREL_RESOURCE_DIR  where the dialog texts and layouts are read from\n"
-        "                        (default: beside the library)\n"
+        "                        (default: the installed set, found from the\n"
+        "                        library's own directory)\n"
         "  DISPLAY, WAYLAND_DISPLAY\n"
         "                        the display to open; without one the dialog is\n"
         "                        saved as a picture and the program ends\n");
