@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -142,9 +143,13 @@ void PrinterRegistry::UpdateOtherDevices() {
     if (!scan) return;
 
     // The catalogue as the driver files state it, in listing order; a later
-    // file stating the same printer name replaces the earlier entry.
-    std::vector<std::pair<String, String>> catalogue;
-    std::unordered_map<String, std::size_t> position;  // of each name in catalogue
+    // file stating the same printer name replaces the earlier entry. The
+    // entries are the scan's files, which stay in place (nothing is copied):
+    // a name in position is that of the first file stating it.
+    std::vector<const DriverFile*> catalogue;
+    catalogue.reserve(scan->size());
+    std::unordered_map<std::string_view, std::size_t> position;  // of each name in catalogue
+    position.reserve(scan->size());
     const String separator = m_owner.EntrySeparator();
     for (DriverFile& file : *scan) {
         // A driver whose file states no printer name (or one the profile
@@ -153,9 +158,9 @@ void PrinterRegistry::UpdateOtherDevices() {
         // be found by) is catalogued under its file's base name, so it can
         // still be chosen and removed.
         if (file.named && file.name.Search(separator) != String::NotFound) file.name = file.base;
-        auto [at, added] = position.emplace(file.name, catalogue.size());
-        if (added) catalogue.emplace_back(std::move(file.name), std::move(file.value));
-        else catalogue[at->second].second = std::move(file.value);
+        auto [at, added] = position.emplace(file.name.view(), catalogue.size());
+        if (added) catalogue.push_back(&file);
+        else catalogue[at->second] = &file;
     }
 
     // The section is rewritten only when it differs, and in its place, so a
@@ -164,12 +169,12 @@ void PrinterRegistry::UpdateOtherDevices() {
     p.SetGroup(kDrivers);
     bool same = p.GetKeyCount() == catalogue.size();
     for (std::uint16_t i = 0; same && i < catalogue.size(); ++i)
-        same = p.GetKeyName(i) == catalogue[i].first && p.ReadKey(i) == catalogue[i].second;
+        same = p.GetKeyName(i) == catalogue[i]->name && p.ReadKey(i) == catalogue[i]->value;
     if (!same) {
         std::vector<String> old;
         for (std::uint16_t i = 0, n = p.GetKeyCount(); i < n; ++i) old.push_back(p.GetKeyName(i));
         p.DeleteKeys(old);
-        for (const auto& [name, value] : catalogue) p.WriteKey(name, value);
+        for (const DriverFile* file : catalogue) p.WriteKey(file->name, file->value);
     }
 
     RegistryListView& drivers = m_owner.DriverList();
