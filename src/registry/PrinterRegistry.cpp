@@ -138,6 +138,11 @@ void PrinterRegistry::UpdateDefText() {
 void PrinterRegistry::UpdateOtherDevices() {
     String dirName = DriverDirectory();
     if (dirName.IsEmpty()) return;
+    // The section's index is made first, while a reading ahead may still
+    // be going on: taking its result waits for the reading to end.
+    XpDefaults& p = profile();
+    p.SetGroup(kDrivers);
+    const std::size_t catalogued = p.GetKeyCount();
     std::optional<std::vector<DriverFile>> scan;
     if (!DriverScanAhead::Take(dirName, scan)) scan = ScanDriverDirectory(dirName);
     if (!scan) return;
@@ -165,9 +170,8 @@ void PrinterRegistry::UpdateOtherDevices() {
 
     // The section is rewritten only when it differs, and in its place, so a
     // profile whose drivers did not change is not rewritten.
-    XpDefaults& p = profile();
     p.SetGroup(kDrivers);
-    bool same = p.GetKeyCount() == catalogue.size();
+    bool same = catalogued == catalogue.size();
     for (std::uint16_t i = 0; same && i < catalogue.size(); ++i)
         same = p.GetKeyName(i) == catalogue[i]->name && p.ReadKey(i) == catalogue[i]->value;
     if (!same) {
