@@ -123,6 +123,9 @@ int savePicture(bool advanced, const char* pictureFile, bool onScreen) {
     Application::SetPresenter(nullptr);
     ModalDriver* previous = Application::GetModalDriver();
     Application::SetModalDriver(&answers);
+    // The dialog waits for the drivers read ahead; the first drawing's
+    // slow part is done before.
+    kestrel::qt::PreparePainting();
     XpDialog* dialog = XpDialog::Create(nullptr, advanced);
     Application::SetModalDriver(previous);
     Application::SetPresenter(presenter);
@@ -170,6 +173,7 @@ int RunAdminDialog(int& argc, char** argv, bool advanced, const char* pictureFil
     } else if (pictureAsked) {
         status = savePicture(advanced, pictureFile, true);
     } else {
+        kestrel::qt::PreparePainting();
         XpDialog* dialog = XpDialog::Create(nullptr, advanced);
         dialog->Execute();
         if (!closeDialog(dialog)) status = 1;

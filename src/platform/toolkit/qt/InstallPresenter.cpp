@@ -12,7 +12,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <cstdio>
 #include <memory>
@@ -132,6 +136,18 @@ bool SaveWindowPicture(Window& window, const String& pngPath) {
         return false;
     }
     return true;
+}
+
+void PreparePainting() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QStyleOptionGroupBox option;
+    option.rect = image.rect();
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    option.state = QStyle::State_Enabled;
+    QApplication::style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter);
 }
 
 }  // namespace kestrel::qt

@@ -34,4 +34,12 @@ KESTREL_EXPORT bool IsOffscreen();
 // be made or saved.
 KESTREL_EXPORT bool SaveWindowPicture(Window& window, const String& pngPath);
 
+// Does the slow part of the first drawing of a group box now rather than
+// when a dialog is drawn: the look draws its frame from a picture that is
+// read (loading the picture format plugins) the first time. For a program
+// that waits for other work (the driver directory read ahead) before its
+// dialog can be drawn. Draws into a picture that is thrown away; changes
+// nothing else. Does nothing without a widget application.
+KESTREL_EXPORT void PreparePainting();
+
 }  // namespace kestrel::qt
