@@ -154,7 +154,7 @@ private:
     }
 
     std::FILE* m_out;
-    char m_buf[16384];
+    char m_buf[65536];  // fewer, larger writes: each costs the system a call
     std::size_t m_len = 0;
 };
 

@@ -25,6 +25,17 @@ TEST(AfmWriter, LeavesOutZerosAndEmptySections) {
     EXPECT_EQ(out, readFile(fixture("zeros.expected.afm")));
 }
 
+// The write-back of the fixture with every part of the format, byte for
+// byte (the file written by this writer before its entries were put
+// straight into its buffer).
+TEST(AfmWriter, WritesEveryPartOfAParsedFile) {
+    int rc = -1;
+    FontInfoPtr fi = parsePath(fixture("features.afm"), rc);
+    ASSERT_EQ(rc, AfmOk);
+    std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
+    EXPECT_EQ(out, readFile(fixture("features.expected.afm")));
+}
+
 TEST(AfmWriter, NullRecordsAndEmptyArraysWriteNothing) {
     CharMetricInfo cm{};
     PairKernData pk{};

@@ -224,12 +224,13 @@ bool toHexCode(string_view word, int& out) {
     return true;
 }
 
-// The number of bytes c in [p, end): summed in runs of up to 255 bytes into
+// The number of bytes c in [p, end): summed in runs of up to 240 bytes into
 // a byte, which the compiler does with vector instructions.
 std::size_t countByte(const char* p, const char* end, char c) {
     std::size_t n = 0;
     while (p != end) {
-        std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(end - p), 255);
+        // 240: the most below 256 that vector registers of 16 bytes divide
+        std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(end - p), 240);
         unsigned char sum = 0;
         for (std::size_t i = 0; i < run; ++i) sum = static_cast<unsigned char>(sum + (p[i] == c));
         n += sum;
@@ -344,33 +345,50 @@ inline unsigned char byteAt(const char* p) {
     return static_cast<unsigned char>(*p);
 }
 
-// The end of the word at p (its bytes above ' ').
+// The end of the word at p (its bytes above ' '), eight bytes at a time.
 [[gnu::always_inline]] inline const char* wordEnd(const char* p) {
-    while (byteAt(p) > ' ') ++p;
-    return p;
+    for (;;) {
+        unsigned n = firstLowByte(p);
+        p += n;
+        if (n < 8) return p;
+    }
 }
 
 // The same within a field of a character line, which ends at ";".
 [[gnu::always_inline]] inline const char* fieldWordEnd(const char* p) {
-    while (byteAt(p) > ' ' && *p != ';') ++p;
-    return p;
+    for (;;) {
+        unsigned n = std::min(firstLowByte(p), firstByteOf(';', p));
+        p += n;
+        if (n < 8) return p;
+    }
 }
 
-// A plain integer at p (an optional "-" and one to nine digits: readInt's
-// direct form) and the end of its digits; null for another form.
+// A plain integer at p (an optional "-" and one to seven digits, which
+// readInt reads directly too) and the end of its digits; null for another
+// form. The eight bytes at the digits are taken at once: their digit values
+// (x ^ '0' is below 10 just for a digit), the count of leading digits from
+// the first byte that is none, and the value of those digits from the
+// eight-digit number that has them at its end (zeros in front) by three
+// multiplications, which add neighbouring digits, then pairs, then
+// quadruples.
 [[gnu::always_inline]] inline const char* plainInt(const char* p, int& out) {
     bool negative = *p == '-';
     p += negative;
-    const char* digits = p;
-    unsigned v = 0;
-    for (; p - digits < 9; ++p) {
-        unsigned digit = byteAt(p) - unsigned{'0'};
-        if (digit > 9) break;
-        v = v * 10 + digit;
-    }
-    if (p == digits || byteAt(p) - unsigned{'0'} <= 9) return nullptr;
-    out = negative ? -static_cast<int>(v) : static_cast<int>(v);
-    return p;
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    std::uint64_t d = x ^ 0x3030303030303030ULL;
+    std::uint64_t others = ((d & 0x7f7f7f7f7f7f7f7fULL) + 0x7676767676767676ULL) | d;
+    others &= 0x8080808080808080ULL;
+    unsigned digits = others ? static_cast<unsigned>(std::countr_zero(others)) / 8 : 8;
+    if (digits == 0 || digits == 8) return nullptr;
+    d <<= 8 * (8 - digits);
+    d = d * 10 + (d >> 8);
+    d = ((d & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+         ((d >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >> 32;
+    auto v = static_cast<int>(d);
+    out = negative ? -v : v;
+    return p + digits;
 }
 
 // plainInt followed by one space, and the byte behind that space.
