@@ -171,9 +171,10 @@ void writeEntry(TextOut& out, std::size_t bound, const Format& format) {
     }
 }
 
-// A name of a record, empty when it lacks one (see TextOut).
-std::string_view name(const char* s) {
-    return s ? std::string_view(s) : std::string_view();
+// A name of a record, empty when it lacks one (see TextOut); block is the
+// block of the record's section, whose names are measured without a call.
+std::string_view name(const char* s, const AfmBlock& block) {
+    return s ? std::string_view(s, block.length(s)) : std::string_view();
 }
 
 void writeGlobals(const GlobalFontInfo& g, TextOut& out) {
@@ -202,9 +203,10 @@ void writeGlobals(const GlobalFontInfo& g, TextOut& out) {
 void writeCharMetrics(const CharMetricInfo* cmi, int count, TextOut& out) {
     if (!cmi || count == 0) return;
     out << "StartCharMetrics " << count << '\n';
+    AfmBlock block(cmi);
     for (int i = 0; i < count; ++i) {
         const CharMetricInfo& c = cmi[i];
-        std::string_view n = name(c.name);
+        std::string_view n = name(c.name, block);
         // "C", "WX", "N", "W0X", "WY" and "B" with their numbers and " ;".
         writeEntry(out, 11 * MaxInt + n.size() + 40, [&](auto& text) {
             text << "C " << c.code << " ;";
@@ -217,7 +219,7 @@ void writeCharMetrics(const CharMetricInfo* cmi, int count, TextOut& out) {
                 text << " B " << b.llx << ' ' << b.lly << ' ' << b.urx << ' ' << b.ury << " ;";
         });
         for (const Ligature* l = c.ligs; l; l = l->next) {
-            std::string_view succ = name(l->succ), lig = name(l->lig);
+            std::string_view succ = name(l->succ, block), lig = name(l->lig, block);
             writeEntry(out, succ.size() + lig.size() + 8,
                        [&](auto& text) { text << " L " << succ << ' ' << lig << " ;"; });
         }
@@ -242,9 +244,10 @@ void writeTrackKerning(const TrackKernData* tkd, int count, TextOut& out) {
 void writePairs(const PairKernData* pkd, int count, TextOut& out) {
     if (!pkd || count == 0) return;
     out << "StartKernData\nStartKernPairs " << count << '\n';
+    AfmBlock block(pkd);
     for (int i = 0; i < count; ++i) {
         const PairKernData& p = pkd[i];
-        std::string_view name1 = name(p.name1), name2 = name(p.name2);
+        std::string_view name1 = name(p.name1, block), name2 = name(p.name2, block);
         writeEntry(out, name1.size() + name2.size() + 2 * MaxInt + 8, [&](auto& text) {
             text << "KPX " << name1 << ' ' << name2 << ' ' << p.xamt;
             if (p.yamt) text << ' ' << p.yamt;
