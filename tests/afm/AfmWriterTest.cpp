@@ -167,6 +167,27 @@ TEST(AfmWriter, LongNamesAndManyEntriesAreWrittenWhole) {
     EXPECT_EQ(out, want);
 }
 
+// The names of a parsed block, of every length up to past two words, and a
+// string outside it measure as strlen has them.
+TEST(AfmBlock, LengthIsStrlen) {
+    std::string text = "StartFontMetrics 2.0\nStartKernPairs 18\n";
+    for (int n = 0; n <= 17; ++n) text += "KPX " + std::string(n + 1, 'a') + " " + std::string(18 - n, 'b') + " 1\n";
+    int rc = -1;
+    FontInfoPtr fi = parseText(text + "EndKernPairs\nEndFontMetrics\n", rc);
+    ASSERT_EQ(rc, AfmOk);
+    ASSERT_EQ(fi->numOfPairs, 18);
+    AfmBlock block(fi->pkd);
+    for (int i = 0; i < fi->numOfPairs; ++i) {
+        for (const char* name : {fi->pkd[i].name1, fi->pkd[i].name2}) {
+            EXPECT_TRUE(block.holds(name)) << name;
+            EXPECT_EQ(block.length(name), std::strlen(name)) << name;
+        }
+    }
+    std::string outside = "outside";
+    EXPECT_FALSE(block.holds(outside.c_str()));
+    EXPECT_EQ(block.length(outside.c_str()), outside.size());
+}
+
 TEST(AfmRelease, AcceptsNullAndPartialRecords) {
     kestrel::xfree(nullptr);
     kestrel::releaseBBox(nullptr);
