@@ -15,25 +15,24 @@ using namespace afmtest;
 
 namespace {
 
-// Zero widths and boxes, a y amount of 0 and an empty composite section
-// are left out as the writer's rules say.
-TEST(AfmWriter, LeavesOutZerosAndEmptySections) {
-    int rc = -1;
-    FontInfoPtr fi = parsePath(fixture("zeros.afm"), rc);
-    ASSERT_EQ(rc, AfmOk);
-    std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
-    EXPECT_EQ(out, readFile(fixture("zeros.expected.afm")));
-}
-
-// The write-back of the fixture with every part of the format, byte for
-// byte (the file written by this writer before its entries were put
-// straight into its buffer).
-TEST(AfmWriter, WritesEveryPartOfAParsedFile) {
-    int rc = -1;
-    FontInfoPtr fi = parsePath(fixture("features.afm"), rc);
-    ASSERT_EQ(rc, AfmOk);
-    std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
-    EXPECT_EQ(out, readFile(fixture("features.expected.afm")));
+// The write-back of parsed fixtures, byte for byte.
+TEST(AfmWriter, WritesParsedFixturesByteForByte) {
+    struct Case { const char* what; const char* file; const char* expected; };
+    const Case cases[] = {
+        // Zero widths and boxes, a y amount of 0 and an empty composite
+        // section are left out as the writer's rules say.
+        {"zeros and empty sections left out", "zeros.afm", "zeros.expected.afm"},
+        // The file written by this writer before its entries were put
+        // straight into its buffer.
+        {"every part of the format", "features.afm", "features.expected.afm"},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        FontInfoPtr fi = parsePath(fixture(c.file), rc);
+        ASSERT_EQ(rc, AfmOk) << c.what;
+        std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
+        EXPECT_EQ(out, readFile(fixture(c.expected))) << c.what;
+    }
 }
 
 TEST(AfmWriter, NullRecordsAndEmptyArraysWriteNothing) {
