@@ -209,6 +209,8 @@ TEST(AfmParser, OtherFormsOfLinesReadLikeTheUsualOne) {
         {"eight and nine digits", "C 00000065 ; WX 000000600 ; N A ; B -10 0 610 700 ;", "KPX A V -00000080"},
         {"another order, a second N", "N A ; B -10 0 610 700 ; WX 600 ; C 65 ; N Z ;", "KP A V -80 0"},
         {"a y amount of 0", "C 65 ; WX 600 ; N A ; B -10 0 610 700 ;", "KPX A V -80 0"},
+        {"an unknown key X", "C 65 ; WX 600 ; X 5 ; N A ; B -10 0 610 700 ;", "KPX A V -80"},
+        {"keys of other fields", "C 65 ; W 600 0 ; N A ; CC 1 ; B -10 0 610 700 ;", "KPX A V -80"},
     };
     for (const Case& c : cases) {
         int rc = -1;

@@ -419,22 +419,24 @@ inline unsigned char byteAt(const char* p) {
 // for another form.
 const char* quickCharLine(const char* p, CharMetricInfo& cm, string_view& name) {
     for (;;) {
-        const char* key = p;
-        p = fieldWordEnd(p);
-        std::size_t length = static_cast<std::size_t>(p - key);
-        if (*p != ' ') return nullptr;
-        ++p;
-        if (length == 1 && *key == 'C') {
+        // The key and its space by their bytes (p[1] is at most the line's
+        // end, as p[0] is none); WX counts as 256.
+        constexpr int WX = 256;
+        int key = byteAt(p);
+        if (key == 'W' && p[1] == 'X') key = WX, ++p;
+        if (p[1] != ' ') return nullptr;
+        p += 2;
+        if (key == 'C') {
             p = intThenSpace(p, cm.code);
-        } else if (length == 2 && key[0] == 'W' && key[1] == 'X') {
+        } else if (key == WX) {
             p = intThenSpace(p, cm.wx);
-        } else if (length == 1 && *key == 'N') {
+        } else if (key == 'N') {
             const char* word = p;
             p = fieldWordEnd(p);
             if (p == word || *p != ' ') return nullptr;
             if (name.empty()) name = string_view(word, static_cast<std::size_t>(p - word));
             ++p;
-        } else if (length == 1 && *key == 'B') {
+        } else if (key == 'B') {
             BBox& b = cm.charBBox;
             p = intThenSpace(p, b.llx);
             if (p) p = intThenSpace(p, b.lly);
