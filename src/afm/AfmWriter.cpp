@@ -1,6 +1,7 @@
 #include "afm/AfmWriter.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <cstring>
 #include <string_view>
@@ -29,25 +30,20 @@ namespace {
 }
 
 // "%i" of v at `to` (at most 11 bytes); returns the end. Metrics are mostly
-// below 1000: those digits directly.
+// below 1000: those take no branch on their number of digits (which the
+// processor cannot foresee), as the three digits with their leading zeros
+// are shifted by the zeros.
 [[gnu::always_inline]] inline char* putInt(char* to, int v) {
     unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-    if (v < 0) *to++ = '-';
-    if (u < 10) {
-        *to++ = static_cast<char>('0' + u);
-    } else if (u < 100) {
-        to[0] = static_cast<char>('0' + u / 10);
-        to[1] = static_cast<char>('0' + u % 10);
-        to += 2;
-    } else if (u < 1000) {
-        to[0] = static_cast<char>('0' + u / 100);
-        to[1] = static_cast<char>('0' + u / 10 % 10);
-        to[2] = static_cast<char>('0' + u % 10);
-        to += 3;
-    } else {
-        to = std::to_chars(to, to + 10, u).ptr;
-    }
-    return to;
+    *to = '-';
+    to += v < 0;
+    if (u >= 1000) return std::to_chars(to, to + 10, u).ptr;
+    unsigned digits = 1 + (u >= 10) + (u >= 100);
+    std::uint32_t text = (u / 100 | u / 10 % 10 << 8 | u % 10 << 16 | 0x303030U) >> (8 * (3 - digits));
+    to[0] = static_cast<char>(text);
+    to[1] = static_cast<char>(text >> 8);
+    to[2] = static_cast<char>(text >> 16);
+    return to + digits;
 }
 
 // The longest "%i": a sign and ten digits.

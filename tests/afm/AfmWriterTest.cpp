@@ -118,6 +118,23 @@ TEST(AfmWriter, FormatsNumbersAsPrintfInTheCLocale) {
     }
 }
 
+// Integers of every number of digits, as "%i" has them.
+TEST(AfmWriter, WritesIntegersAsPrintf) {
+    std::vector<int> values = {INT_MIN, INT_MIN + 1, -1000000000, -123456, INT_MAX, 1000000000, 99999, 100000};
+    for (int v = -1100; v <= 1100; ++v) values.push_back(v);
+    std::vector<PairKernData> pairs;
+    std::string want = "StartKernData\nStartKernPairs " + std::to_string(values.size()) + "\n";
+    for (int v : values) {
+        pairs.push_back(PairKernData{const_cast<char*>("A"), const_cast<char*>("V"), v, v});
+        char line[64];
+        std::snprintf(line, sizeof line, v ? "KPX A V %i %i\n" : "KPX A V %i\n", v, v);
+        want += line;
+    }
+    want += "EndKernPairs\nEndKernData\n";
+    EXPECT_EQ(capture([&](std::FILE* f) { kestrel::printPairKernData(pairs.data(), static_cast<int>(pairs.size()), f); }),
+              want);
+}
+
 // Sets LC_NUMERIC for a scope and puts "C" back after it.
 class NumericLocale {
 public:
