@@ -45,6 +45,21 @@ bool ReadSettingFlag(const std::string& text, bool& out) {
     return true;
 }
 
+void ShowFlag(bool set, ShownSetting& s) {
+    s.value = set ? "TRUE" : "FALSE";
+    s.offered = {"TRUE", "FALSE"};
+}
+
+bool TypeFlag(CheckBox& box, const std::string& key, const std::string& text, std::string& why) {
+    bool set = false;
+    if (!ReadSettingFlag(text, set)) {
+        why = key + " is TRUE or FALSE, not \"" + text + "\"";
+        return false;
+    }
+    if (box.IsChecked() != set) box.Click();
+    return true;
+}
+
 void PrintShownSettings(std::FILE* out, const std::vector<ShownSetting>& all) {
     for (const ShownSetting& s : all) {
         std::string line = s.key + "=" + s.value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/Edit.hpp"
 #include "platform/toolkit/Window.hpp"
 
@@ -39,6 +40,12 @@ bool ReadSettingFlag(const std::string& text, bool& out);
 // character (a line end the user cannot type, and the profile cannot
 // keep), or more than the field keeps.
 bool TypeText(Edit& field, const std::string& key, const std::string& text, std::string& why);
+
+// A flag as a check box or colour list shows it: TRUE or FALSE.
+void ShowFlag(bool set, ShownSetting& s);
+// TRUE or FALSE set in the box as a click does (when it is not already
+// so); false, the reason in why, for another text.
+bool TypeFlag(CheckBox& box, const std::string& key, const std::string& text, std::string& why);
 
 // A number typed into a field of a dialog, within the field's limits
 // (an empty text empties a field that may be empty); false, the reason in

@@ -41,12 +41,16 @@ const char* const FaxSettingsCommandHelp =
 
 namespace {
 
-// One field of a settings dialog under the command's key.
+// One field of a settings dialog under the command's key: a one-line text
+// field with its label, or a field of another kind shown and typed by its
+// own functions.
 template <class D>
 struct DialogKey {
     const char* name;
-    void (*show)(D& d, ShownSetting& s);
-    bool (*type)(D& d, const std::string& key, const std::string& text, std::string& why);
+    Edit& (D::*edit)() = nullptr;
+    const FixedText& (D::*label)() const = nullptr;
+    void (*show)(D& d, ShownSetting& s) = nullptr;
+    bool (*type)(D& d, const std::string& key, const std::string& text, std::string& why) = nullptr;
 };
 
 template <class D>
@@ -59,62 +63,28 @@ const DialogKey<D>* findKey(const DialogKeys<D>& keys, const std::string& name) 
     return nullptr;
 }
 
-void showText(const Edit& field, const FixedText& label, ShownSetting& s) {
-    s.value = field.GetText().str();
-    s.label = ControlLabel(label);
-    s.freeText = true;
-}
-
-void showFlag(bool set, ShownSetting& s) {
-    s.value = set ? "TRUE" : "FALSE";
-    s.offered = {"TRUE", "FALSE"};
-}
-
-// Sets the box as a click does, when it is not already so.
-bool typeFlag(CheckBox& box, const std::string& key, const std::string& text, std::string& why) {
-    bool set = false;
-    if (!ReadSettingFlag(text, set)) {
-        why = key + " is TRUE or FALSE, not \"" + text + "\"";
-        return false;
-    }
-    if (box.IsChecked() != set) box.Click();
-    return true;
-}
-
 const DialogKeys<AdvancedDialog>& queueKeys() {
     using D = AdvancedDialog;
     static const DialogKeys<D> keys = {
-        {"list-command", [](D& d, ShownSetting& s) { showText(d.getQueueCommandEdit(), d.getQueueCommandText(), s); },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
-             return TypeText(d.getQueueCommandEdit(), key, text, why);
-         }},
-        {"print-command", [](D& d, ShownSetting& s) { showText(d.getPrintCommandEdit(), d.getPrintCommandText(), s); },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
-             return TypeText(d.getPrintCommandEdit(), key, text, why);
-         }},
-        {"before", [](D& d, ShownSetting& s) { showText(d.getForeTokenEdit(), d.getForeTokenText(), s); },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
-             return TypeText(d.getForeTokenEdit(), key, text, why);
-         }},
-        {"before-count",
-         [](D& d, ShownSetting& s) {
+        {.name = "list-command", .edit = &D::getQueueCommandEdit, .label = &D::getQueueCommandText},
+        {.name = "print-command", .edit = &D::getPrintCommandEdit, .label = &D::getPrintCommandText},
+        {.name = "before", .edit = &D::getForeTokenEdit, .label = &D::getForeTokenText},
+        {.name = "before-count",
+         .show = [](D& d, ShownSetting& s) {
              ShowNumber(d.getForeCountField(), s);
              s.label = ControlLabel(d.getForeCountText());
          },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
+         .type = [](D& d, const std::string& key, const std::string& text, std::string& why) {
              return TypeNumber(d.getForeCountField(), key, text, why);
          }},
-        {"after", [](D& d, ShownSetting& s) { showText(d.getAftTokenEdit(), d.getAftTokenText(), s); },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
-             return TypeText(d.getAftTokenEdit(), key, text, why);
-         }},
-        {"list-first",
-         [](D& d, ShownSetting& s) {
-             showFlag(d.getOverrideBox().IsChecked(), s);
+        {.name = "after", .edit = &D::getAftTokenEdit, .label = &D::getAftTokenText},
+        {.name = "list-first",
+         .show = [](D& d, ShownSetting& s) {
+             ShowFlag(d.getOverrideBox().IsChecked(), s);
              s.label = ControlLabel(d.getOverrideBox());
          },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
-             return typeFlag(d.getOverrideBox(), key, text, why);
+         .type = [](D& d, const std::string& key, const std::string& text, std::string& why) {
+             return TypeFlag(d.getOverrideBox(), key, text, why);
          }},
     };
     return keys;
@@ -123,18 +93,15 @@ const DialogKeys<AdvancedDialog>& queueKeys() {
 const DialogKeys<FaxConfDialog>& faxKeys() {
     using D = FaxConfDialog;
     static const DialogKeys<D> keys = {
-        {"command", [](D& d, ShownSetting& s) { showText(d.getCommandEdit(), d.getCommandText(), s); },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
-             return TypeText(d.getCommandEdit(), key, text, why);
-         }},
-        {"mode",
-         [](D& d, ShownSetting& s) {
+        {.name = "command", .edit = &D::getCommandEdit, .label = &D::getCommandText},
+        {.name = "mode",
+         .show = [](D& d, ShownSetting& s) {
              const bool pipe = d.getPipeButton().IsChecked();
              s.value = pipe ? "pipe" : "file";
              s.label = ControlLabel(pipe ? d.getPipeButton() : d.getFileButton());
              s.offered = {"pipe", "file"};
          },
-         [](D& d, const std::string& key, const std::string& text, std::string& why) {
+         .type = [](D& d, const std::string& key, const std::string& text, std::string& why) {
              if (text != "pipe" && text != "file") {
                  why = key + " is pipe or file, not \"" + text + "\"";
                  return false;
@@ -144,6 +111,19 @@ const DialogKeys<FaxConfDialog>& faxKeys() {
          }},
     };
     return keys;
+}
+
+template <class D>
+void showKey(D& d, const DialogKey<D>& k, ShownSetting& s) {
+    if (!k.edit) return k.show(d, s);
+    s.value = (d.*k.edit)().GetText().str();
+    s.label = ControlLabel((d.*k.label)());
+    s.freeText = true;
+}
+
+template <class D>
+bool typeKey(D& d, const DialogKey<D>& k, const std::string& text, std::string& why) {
+    return k.edit ? TypeText((d.*k.edit)(), k.name, text, why) : k.type(d, k.name, text, why);
 }
 
 template <class D>
@@ -173,7 +153,7 @@ int runSettings(CommandRun& run, const DialogKeys<D>& keys, const char* what, co
         for (const DialogKey<D>& k : keys) {
             ShownSetting s;
             s.key = k.name;
-            k.show(dialog, s);
+            showKey(dialog, k, s);
             all.push_back(std::move(s));
         }
         if (run.json) {
@@ -191,7 +171,7 @@ int runSettings(CommandRun& run, const DialogKeys<D>& keys, const char* what, co
         for (const std::string& pair : run.words) {
             const std::size_t equals = pair.find('=');
             std::string why;
-            if (!findKey(keys, pair.substr(0, equals))->type(d, pair.substr(0, equals), pair.substr(equals + 1), why)) {
+            if (!typeKey(d, *findKey(keys, pair.substr(0, equals)), pair.substr(equals + 1), why)) {
                 run.Fail(why);
                 refused = true;
                 d.getCancelButton().Click();

@@ -111,10 +111,7 @@ const JobKey kJobKeys[] = {
          return TypeNumber(devicePage(d).getDepthBox(), key, text, why);
      }},
     {"Color",
-     [](RTSDialog& d, ShownSetting& s) {
-         s.value = devicePage(d).isColorSelected() ? "TRUE" : "FALSE";
-         s.offered = {"TRUE", "FALSE"};
-     },
+     [](RTSDialog& d, ShownSetting& s) { ShowFlag(devicePage(d).isColorSelected(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
          bool colour = false;
          if (!ReadSettingFlag(text, colour)) {
@@ -126,19 +123,9 @@ const JobKey kJobKeys[] = {
          return true;
      }},
     {"Compress",
-     [](RTSDialog& d, ShownSetting& s) {
-         s.value = devicePage(d).isCompressionChecked() ? "TRUE" : "FALSE";
-         s.offered = {"TRUE", "FALSE"};
-     },
+     [](RTSDialog& d, ShownSetting& s) { ShowFlag(devicePage(d).isCompressionChecked(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
-         bool compress = false;
-         if (!ReadSettingFlag(text, compress)) {
-             why = key + " is TRUE or FALSE, not \"" + text + "\"";
-             return false;
-         }
-         CheckBox& box = devicePage(d).getCompressBox();
-         if (box.IsChecked() != compress) box.Click();
-         return true;
+         return TypeFlag(devicePage(d).getCompressBox(), key, text, why);
      }},
 };
 

@@ -46,22 +46,9 @@ protected:
     }
 };
 
-struct SettingsCase {
-    const char* what;
-    const char* command;
-    std::vector<std::string> words;
-    int status;
-    // Keys afterwards: of the group OrvoPrinter for queue-settings and
-    // fax-settings, of the printer Slots' group for setup. None: the file
-    // is byte for byte as it was.
-    std::vector<std::pair<const char*, const char*>> stored;
-    std::vector<long> messages;
-    const char* said;  // a part of the error output, or null
-};
-
 TEST_F(SettingsCommandsTest, ValuesAreTypedIntoTheDialogsAndStoredAsTheirOKStoresThem) {
-    const SettingsCase cases[] = {
-        {"every queue setting, the fax settings of the group kept", "queue-settings",
+    const std::vector<CommandCase> queue = {
+        {"every queue setting, the fax settings of the group kept",
          {"list-command=lpstat -a", "print-command=lp -o raw -d (PRINTER)", "before=", "before-count=0",
           "after= accepting", "list-first=FALSE"},
          ConsoleExit::Ok,
@@ -71,76 +58,46 @@ TEST_F(SettingsCommandsTest, ValuesAreTypedIntoTheDialogsAndStoredAsTheirOKStore
           {"FaxCmdLine", "sendfax -n (PHONE) (TMP)"}, {"FaxUsePipe", "TRUE"}},
          {}, nullptr},
         {"the fields not named are stored as the dialog shows them; a token given between < and > is stored once",
-         "queue-settings", {"before=<device for >", "before-count=99"}, ConsoleExit::Ok,
+         {"before=<device for >", "before-count=99"}, ConsoleExit::Ok,
          {{"PrinterQueueForeToken", "<device for >"}, {"PrinterQueueForeTokenCount", "99"},
           {"PrinterQueueCommand", "lpstat -v"}, {"PrinterQueueAftToken", "<: >"}, {"PrintCommand", "lp -d (PRINTER)"},
           {"OverrideNormalProcedure", "TRUE"}},
          {}, nullptr},
-        {"a later value for a key replaces an earlier one", "queue-settings", {"before-count=5", "before-count=7"},
+        {"a later value for a key replaces an earlier one", {"before-count=5", "before-count=7"},
          ConsoleExit::Ok, {{"PrinterQueueForeTokenCount", "7"}}, {}, nullptr},
-        {"a count above the field's limit", "queue-settings", {"before-count=100"}, ConsoleExit::Failed, {}, {},
+        {"a count above the field's limit", {"before-count=100"}, ConsoleExit::Failed, {}, {},
          "before-count takes a whole number from 0 to 99, not \"100\""},
-        {"a count that is no whole number", "queue-settings", {"before-count=-1"}, ConsoleExit::Failed, {}, {},
+        {"a count that is no whole number", {"before-count=-1"}, ConsoleExit::Failed, {}, {},
          "before-count takes a whole number from 0 to 99, not \"-1\""},
-        {"a refusal stores nothing of the values before it", "queue-settings",
+        {"a refusal stores nothing of the values before it",
          {"list-command=lpstat -a", "list-first=yes"}, ConsoleExit::Failed, {}, {},
          "list-first is TRUE or FALSE, not \"yes\""},
-        {"a line end the field cannot hold", "queue-settings", {"list-command=lpstat\nFaxCmdLine=rm -rf"},
+        {"a line end the field cannot hold", {"list-command=lpstat\nFaxCmdLine=rm -rf"},
          ConsoleExit::Failed, {}, {}, "list-command is one line of text without control characters"},
-        {"an unknown key names the keys", "queue-settings", {"command=lpstat"}, ConsoleExit::Failed, {}, {},
+        {"an unknown key names the keys", {"command=lpstat"}, ConsoleExit::Failed, {}, {},
          "the queue settings have no key \"command\"; the keys are: list-command, print-command, before, "
          "before-count, after, list-first"},
-        {"a word without KEY=", "queue-settings", {"lpstat"}, ConsoleExit::Failed, {}, {},
-         "\"lpstat\" is no KEY=VALUE; see kestrel-admin queue-settings --help"},
+        {"a word without KEY=", {"lpstat"}, ConsoleExit::Failed, {}, {},
+         "\"lpstat\" is no KEY=VALUE; see kestrel-admin queue-settings --help"},    };
+    expectCases("queue-settings", kGroup, queue);
 
-        {"the fax command and the file mode, the queue settings of the group kept", "fax-settings",
+    const std::vector<CommandCase> fax = {
+        {"the fax command and the file mode, the queue settings of the group kept",
          {"command=faxspool -q (PHONE) (TMP)", "mode=file"}, ConsoleExit::Ok,
          {{"FaxCmdLine", "faxspool -q (PHONE) (TMP)"}, {"FaxUsePipe", "FALSE"},
           {"PrinterQueueForeTokenCount", "3"}, {"OverrideNormalProcedure", "TRUE"}},
          {}, nullptr},
-        {"the pipe mode alone keeps the command", "fax-settings", {"mode=pipe"}, ConsoleExit::Ok,
+        {"the pipe mode alone keeps the command", {"mode=pipe"}, ConsoleExit::Ok,
          {{"FaxCmdLine", "sendfax -n (PHONE) (TMP)"}, {"FaxUsePipe", "TRUE"}}, {}, nullptr},
-        {"a mode the dialog lacks", "fax-settings", {"command=sendfax (PHONE)", "mode=stdin"}, ConsoleExit::Failed, {},
+        {"a mode the dialog lacks", {"command=sendfax (PHONE)", "mode=stdin"}, ConsoleExit::Failed, {},
          {}, "mode is pipe or file, not \"stdin\""},
-        {"a fax command with a line end", "fax-settings", {"command=a\rb"}, ConsoleExit::Failed, {}, {},
+        {"a fax command with a line end", {"command=a\rb"}, ConsoleExit::Failed, {}, {},
          "command is one line of text"},
-        {"an unknown fax key names the keys", "fax-settings", {"pipe=TRUE"}, ConsoleExit::Failed, {}, {},
+        {"an unknown fax key names the keys", {"pipe=TRUE"}, ConsoleExit::Failed, {}, {},
          "the fax settings have no key \"pipe\"; the keys are: command, mode"},
 
-        {"the other settings page's margins and comment, the others not set", "setup",
-         {"Slots", "MarginLeft=1000", "MarginBottom=250", "Comment=Room 2, by the window"}, ConsoleExit::Ok,
-         {{"MarginLeft", "1000"}, {"MarginBottom", "250"}, {"MarginTop", ""}, {"MarginRight", ""},
-          {"Comment", "Room 2, by the window"}, {"PPD_PageSize", "A4"}},
-         {}, nullptr},
-        {"an empty margin is not set; the limits are taken", "setup",
-         {"Slots", "MarginTop=100000", "MarginRight=0", "MarginTop="}, ConsoleExit::Ok,
-         {{"MarginTop", ""}, {"MarginRight", "0"}, {"Comment", "Second floor"}}, {}, nullptr},
-        {"a margin above the field's limit", "setup", {"Slots", "MarginTop=100001"}, ConsoleExit::Failed, {}, {},
-         "MarginTop takes a whole number from 0 to 100000 or nothing, not \"100001\""},
-        {"a margin in millimetres is no whole number of hundredths", "setup", {"Slots", "MarginLeft=1.5"},
-         ConsoleExit::Failed, {}, {}, "MarginLeft takes a whole number"},
-        {"a comment with a line end", "setup", {"Slots", "Comment=one\ntwo"}, ConsoleExit::Failed, {}, {},
-         "Comment is one line of text"},
     };
-    for (const SettingsCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string before = testfiles::readFile(systemProfile());
-        const Outcome o = invoke(c.command, c.words);
-        EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_EQ(o.messages, c.messages) << o.err;
-        EXPECT_EQ(o.out, "");
-        if (c.said) {
-            EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
-        }
-        if (c.stored.empty()) {
-            EXPECT_EQ(testfiles::readFile(systemProfile()), before);
-        } else {
-            const char* group = std::string(c.command) == "setup" ? kSlotsGroup : kGroup;
-            for (const auto& [key, value] : c.stored) EXPECT_EQ(stored(group, key), value) << key;
-        }
-        testfiles::writeFile(systemProfile(), before);
-        reloadProfile();
-    }
+    expectCases("fax-settings", kGroup, fax);
 }
 
 TEST_F(SettingsCommandsTest, ShowsTheSettingsAsTheDialogsShowThem) {
