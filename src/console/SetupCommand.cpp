@@ -40,6 +40,8 @@ const char* const SetupCommandHelp =
     "  MarginLeft=N, MarginTop=N, MarginRight=N, MarginBottom=N\n"
     "                           a page margin in hundredths of a millimetre,\n"
     "                           0 to 100000; empty (MarginLeft=): not set\n"
+    "  Margins=driver           the four margins the driver gives for the chosen\n"
+    "                           paper (the \"Use the Driver's Margins\" button)\n"
     "  Comment=TEXT             the printer's comment, one line\n"
     "  KEY=OPTION, PPD_KEY=OPTION\n"
     "                           an option of the driver (PPD) by its keyword,\n"
@@ -176,6 +178,27 @@ bool typeOtherKey(RTSDialog& d, const OtherKey& k, const std::string& text, std:
     return TypeText(page.getCommentEdit(), k.name, text, why);
 }
 
+// "Margins=driver": the page's "Use the Driver's Margins" button, which
+// sets the four margins to the driver's for the chosen paper. Where the
+// driver has none for it the button would quietly put back the stored
+// margins; the command refuses instead.
+constexpr const char* kDriverMarginsKey = "Margins";
+
+bool useDriverMargins(RTSDialog& d, const std::string& text, std::string& why) {
+    if (text != "driver") {
+        why = std::string(kDriverMarginsKey) + " takes only \"driver\" (the driver's margins), not \"" + text + "\"";
+        return false;
+    }
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const String paper = d.getPaperSize();
+    if (!d.getParser()->getMargins(paper, left, right, top, bottom)) {
+        why = "the driver gives no margins for the paper \"" + paper.str() + "\"";
+        return false;
+    }
+    otherPage(d).getPPDMarginsButton().Click();
+    return true;
+}
+
 // The PPD keys the paper page shows in its lists.
 ListBox* paperList(RTSDialog& d, const String& name) {
     if (name == "PageSize") return &paperPage(d).getPaperBox();
@@ -282,6 +305,7 @@ std::string offeredKeyNames(RTSDialog& d) {
     for (const JobKey& k : kJobKeys) names.push_back(k.name);
     for (const PPDKey* key : offeredKeys(d)) names.push_back(key->getName().str());
     for (const OtherKey& k : kOtherKeys) names.push_back(k.name);
+    names.push_back(kDriverMarginsKey);
     return JoinSettingWords(names);
 }
 
@@ -292,6 +316,7 @@ bool applyPair(RTSDialog& d, const std::string& pair, std::string& why) {
     const std::string key = pair.substr(0, equals), option = pair.substr(equals + 1);
     if (const JobKey* job = findJobKey(key)) return job->apply(d, key, option, why);
     if (const OtherKey* other = findOtherKey(key)) return typeOtherKey(d, *other, option, why);
+    if (key == kDriverMarginsKey) return useDriverMargins(d, option, why);
     if (const PPDKey* ppd = findPPDKey(d, key)) return choosePPDValue(d, *ppd, key, option, why);
     why = "the setup has no key \"" + key + "\"; its keys are: " + offeredKeyNames(d);
     return false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -159,6 +160,24 @@ TEST_F(SettingsCommandsTest, ShowsTheSettingsAsTheDialogsShowThem) {
         << setupJson.out;
 }
 
+TEST_F(SettingsCommandsTest, DriverMarginsAreRefusedForAPaperTheDriverGivesNoneFor) {
+    // The demo's driver without its printable areas.
+    std::istringstream laser(testfiles::readFile(driverDir() + "/KESTREL_LASER.PPD"));
+    std::string ppd;
+    for (std::string line; std::getline(laser, line);)
+        if (line.find("ImageableArea") == std::string::npos) ppd += line + "\n";
+    testfiles::writeFile(driverDir() + "/BARE.PPD", ppd);
+    std::string profile = testfiles::readFile(systemProfile());
+    profile.insert(profile.find("[devices]\n") + 10, "Bare=BARE PostScript,lp1\n");
+    writeProfile(profile);
+    reloadProfile();
+    expectCases("setup", "BARE,PostScript,lp1",
+                {{"the button would put back the stored margins: refused", {"Bare", "MarginLeft=5", "Margins=driver"},
+                  ConsoleExit::Failed, {}, {}, "the driver gives no margins for the paper \"A4\""},
+                 {"the margins typed are taken", {"Bare", "MarginLeft=5"}, ConsoleExit::Ok, {{"MarginLeft", "5"}}, {},
+                  nullptr}});
+}
+
 TEST_F(SettingsCommandsTest, DryRunShowsTheChangeAndWritesNothing) {
     const std::string before = testfiles::readFile(systemProfile());
     const std::pair<const char*, std::vector<std::string>> runs[] = {
@@ -219,7 +238,7 @@ TEST_F(SettingsCommandsTest, TheBuiltProgramTakesTheKeysItsHelpLists) {
         {"queue-settings",
          {"list-command=", "print-command=", "before=", "before-count=", "after=", "list-first=TRUE|FALSE"}},
         {"fax-settings", {"command=LINE", "mode=pipe|file"}},
-        {"setup", {"MarginLeft=", "MarginTop=", "MarginRight=", "MarginBottom=", "Comment=TEXT"}},
+        {"setup", {"MarginLeft=", "MarginTop=", "MarginRight=", "MarginBottom=", "Comment=TEXT", "Margins=driver"}},
     };
     for (const auto& [command, keys] : helps) {
         run = runProgram({command, "--help"});

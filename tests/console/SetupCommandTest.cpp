@@ -79,6 +79,14 @@ TEST_F(SetupCommandTest, ChoicesAreMadeThroughTheDialogAndStoredAsItsOKStoresThe
          ConsoleExit::Failed, {}, {}, "MarginLeft takes a whole number"},
         {"a comment with a line end", {"Slots", "Comment=one\ntwo"}, ConsoleExit::Failed, {}, {},
          "Comment is one line of text"},
+        {"the driver's margins for the paper chosen before, a margin typed after them kept",
+         {"Slots", "MarginLeft=5", "PageSize=Letter", "Margins=driver", "MarginBottom=1000"}, ConsoleExit::Ok,
+         {{"MarginLeft", "635"}, {"MarginRight", "635"}, {"MarginTop", "635"}, {"MarginBottom", "1000"}}, {}, nullptr},
+        {"the driver's margins of the stored paper", {"Slots", "Margins=driver"}, ConsoleExit::Ok,
+         {{"MarginLeft", "635"}, {"MarginRight", "635"}, {"MarginTop", "1270"}, {"MarginBottom", "1270"}}, {},
+         nullptr},
+        {"Margins takes only driver", {"Slots", "Margins=0"}, ConsoleExit::Failed, {}, {},
+         "Margins takes only \"driver\""},
     };
     expectCases("setup", kSlotsGroup, cases);
 }
