@@ -23,7 +23,8 @@ const char* const QueueSettingsCommandHelp =
     "                           (PRINTER) stands for the queue name\n"
     "  before=TEXT              the text before the queue name in a line of the\n"
     "                           listing, stored between < and > (given with or\n"
-    "                           without them)\n"
+    "                           without them); it cannot start with < or end\n"
+    "                           with >\n"
     "  before-count=N           how often that text comes before the name, 0 to 99\n"
     "                           (0: the name starts the line)\n"
     "  after=TEXT               the text after the queue name, as before=\n"
@@ -42,8 +43,8 @@ const char* const FaxSettingsCommandHelp =
 namespace {
 
 // One field of a settings dialog under the command's key: a one-line text
-// field with its label, or a field of another kind shown and typed by its
-// own functions.
+// field with its label (typed as it is unless type is given), or a field of
+// another kind shown and typed by its own functions.
 template <class D>
 struct DialogKey {
     const char* name;
@@ -63,12 +64,30 @@ const DialogKey<D>* findKey(const DialogKeys<D>& keys, const std::string& name) 
     return nullptr;
 }
 
+// A listing's token, given with or without the "<" and ">" it is stored
+// between. The dialog's OK takes every "<" off its start and every ">" off
+// its end before it wraps it, so a token that starts with "<" or ends with
+// ">" would be stored cut; it is refused instead.
+template <Edit& (AdvancedDialog::*field)()>
+bool typeToken(AdvancedDialog& d, const std::string& key, const std::string& text, std::string& why) {
+    const bool wrapped = text.size() >= 2 && text.front() == '<' && text.back() == '>';
+    const std::string token = wrapped ? text.substr(1, text.size() - 2) : text;
+    if (QueueDiscovery::UnwrapToken(String(token)).str() != token) {
+        why = key + " cannot be \"" + text + "\": the text between < and > cannot start with < or end with >";
+        return false;
+    }
+    return TypeText((d.*field)(), key, text, why);
+}
+
 const DialogKeys<AdvancedDialog>& queueKeys() {
     using D = AdvancedDialog;
     static const DialogKeys<D> keys = {
         {.name = "list-command", .edit = &D::getQueueCommandEdit, .label = &D::getQueueCommandText},
         {.name = "print-command", .edit = &D::getPrintCommandEdit, .label = &D::getPrintCommandText},
-        {.name = "before", .edit = &D::getForeTokenEdit, .label = &D::getForeTokenText},
+        {.name = "before",
+         .edit = &D::getForeTokenEdit,
+         .label = &D::getForeTokenText,
+         .type = typeToken<&D::getForeTokenEdit>},
         {.name = "before-count",
          .show = [](D& d, ShownSetting& s) {
              ShowNumber(d.getForeCountField(), s);
@@ -77,7 +96,10 @@ const DialogKeys<AdvancedDialog>& queueKeys() {
          .type = [](D& d, const std::string& key, const std::string& text, std::string& why) {
              return TypeNumber(d.getForeCountField(), key, text, why);
          }},
-        {.name = "after", .edit = &D::getAftTokenEdit, .label = &D::getAftTokenText},
+        {.name = "after",
+         .edit = &D::getAftTokenEdit,
+         .label = &D::getAftTokenText,
+         .type = typeToken<&D::getAftTokenEdit>},
         {.name = "list-first",
          .show = [](D& d, ShownSetting& s) {
              ShowFlag(d.getOverrideBox().IsChecked(), s);
@@ -123,7 +145,7 @@ void showKey(D& d, const DialogKey<D>& k, ShownSetting& s) {
 
 template <class D>
 bool typeKey(D& d, const DialogKey<D>& k, const std::string& text, std::string& why) {
-    return k.edit ? TypeText((d.*k.edit)(), k.name, text, why) : k.type(d, k.name, text, why);
+    return k.type ? k.type(d, k.name, text, why) : TypeText((d.*k.edit)(), k.name, text, why);
 }
 
 template <class D>
