@@ -1,6 +1,7 @@
 #include "afm/AfmWriter.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <cstring>
 #include <string_view>
@@ -9,10 +10,76 @@ namespace kestrel {
 
 namespace {
 
+// Copies s to `to` and returns its end. Texts up to 16 bytes (most) take two
+// overlapping fixed-size moves that stay inside s, which the compiler does
+// inline.
+[[gnu::always_inline]] inline char* putText(char* to, std::string_view s) {
+    std::size_t n = s.size();
+    if (n > 16) {
+        std::memcpy(to, s.data(), n);
+    } else if (n >= 8) {
+        std::memcpy(to, s.data(), 8);
+        std::memcpy(to + n - 8, s.data() + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, s.data(), 4);
+        std::memcpy(to + n - 4, s.data() + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
+    }
+    return to + n;
+}
+
+// "%i" of v at `to` (at most 11 bytes); returns the end. Metrics are mostly
+// below 1000: those take no branch on their number of digits (which the
+// processor cannot foresee), as the three digits with their leading zeros
+// are shifted by the zeros.
+[[gnu::always_inline]] inline char* putInt(char* to, int v) {
+    unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    *to = '-';
+    to += v < 0;
+    if (u >= 1000) return std::to_chars(to, to + 10, u).ptr;
+    unsigned digits = 1 + (u >= 10) + (u >= 100);
+    std::uint32_t text = (u / 100 | u / 10 % 10 << 8 | u % 10 << 16 | 0x303030U) >> (8 * (3 - digits));
+    to[0] = static_cast<char>(text);
+    to[1] = static_cast<char>(text >> 8);
+    to[2] = static_cast<char>(text >> 16);
+    return to + digits;
+}
+
+// The longest "%i": a sign and ten digits.
+constexpr std::size_t MaxInt = 11;
+
+// Text put straight into room that TextOut::reserve gave, without a check
+// per field: an entry's bound is known before it is written. The entries'
+// formats are templates over this and TextOut, so that an entry too long
+// for the buffer takes the same format through the checked path.
+struct DirectText {
+    char* to;
+    DirectText& operator<<(std::string_view s) {
+        to = putText(to, s);
+        return *this;
+    }
+    template <std::size_t N>
+    DirectText& operator<<(const char (&literal)[N]) {
+        std::memcpy(to, literal, N - 1);
+        to += N - 1;
+        return *this;
+    }
+    DirectText& operator<<(char c) {
+        *to++ = c;
+        return *this;
+    }
+    DirectText& operator<<(int v) {
+        to = putInt(to, v);
+        return *this;
+    }
+};
+
 // The text of a writer call, gathered in one buffer and handed to the stream
 // whenever the buffer is full and at the end: no stdio call per field, and
-// no heap memory that could run out. Numbers are formatted by to_chars, as
-// printf does in the C locale, whatever locale the process runs in.
+// no heap memory that could run out. Numbers are formatted as printf does
+// in the C locale (to_chars for the reals), whatever locale the process
+// runs in.
 class TextOut {
 public:
     explicit TextOut(std::FILE* out) : m_out(out) {}
@@ -21,10 +88,6 @@ public:
     TextOut& operator=(const TextOut&) = delete;
 
     TextOut& operator<<(std::string_view s) {
-        if (s.size() <= 16 && room() >= 16) {
-            copy16(s);  // most texts are this short
-            return *this;
-        }
         if (s.size() > room()) {
             flush();
             if (s.size() > room()) {  // longer than the whole buffer
@@ -32,8 +95,7 @@ public:
                 return *this;
             }
         }
-        std::memcpy(m_buf + m_len, s.data(), s.size());
-        m_len += s.size();
+        m_len = static_cast<std::size_t>(putText(m_buf + m_len, s) - m_buf);
         return *this;
     }
     // Literal text: its length is known here.
@@ -49,27 +111,9 @@ public:
         m_buf[m_len++] = c;
         return *this;
     }
-    // "%i". Metrics are mostly below 1000: those digits directly.
     TextOut& operator<<(int v) {
-        if (room() < MaxNumber) flush();
-        char* to = m_buf + m_len;
-        unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-        if (v < 0) *to++ = '-';
-        if (u < 10) {
-            *to++ = static_cast<char>('0' + u);
-        } else if (u < 100) {
-            to[0] = static_cast<char>('0' + u / 10);
-            to[1] = static_cast<char>('0' + u % 10);
-            to += 2;
-        } else if (u < 1000) {
-            to[0] = static_cast<char>('0' + u / 100);
-            to[1] = static_cast<char>('0' + u / 10 % 10);
-            to[2] = static_cast<char>('0' + u % 10);
-            to += 3;
-        } else {
-            to = std::to_chars(to, m_buf + sizeof m_buf, u).ptr;
-        }
-        m_len = static_cast<std::size_t>(to - m_buf);
+        if (room() < MaxInt) flush();
+        m_len = static_cast<std::size_t>(putInt(m_buf + m_len, v) - m_buf);
         return *this;
     }
     // A space and "%g" (general) or "%f" (fixed): six digits of precision,
@@ -83,36 +127,51 @@ public:
         return *this;
     }
 
+    // Room for `bytes` bytes at the end of the text (the buffer flushed
+    // first when it lacks them), to be filled and handed back by commit;
+    // null when the buffer is too small for them.
+    char* reserve(std::size_t bytes) {
+        if (bytes > room()) {
+            flush();
+            if (bytes > room()) return nullptr;
+        }
+        return m_buf + m_len;
+    }
+    void commit(const DirectText& text) { m_len = static_cast<std::size_t>(text.to - m_buf); }
+
 private:
     // "%f" of the largest float: 39 digits, a sign, a point and six decimals.
     static constexpr std::size_t MaxNumber = 64;
 
     std::size_t room() const { return sizeof m_buf - m_len; }
-    // Copies s (at most 16 bytes, with room for them) by two overlapping
-    // fixed-size moves that stay inside s, which the compiler does inline.
-    void copy16(std::string_view s) {
-        char* to = m_buf + m_len;
-        std::size_t n = s.size();
-        if (n >= 8) {
-            std::memcpy(to, s.data(), 8);
-            std::memcpy(to + n - 8, s.data() + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(to, s.data(), 4);
-            std::memcpy(to + n - 4, s.data() + n - 4, 4);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
-        }
-        m_len += n;
-    }
     void flush() {
         if (m_len) std::fwrite(m_buf, 1, m_len, m_out);
         m_len = 0;
     }
 
     std::FILE* m_out;
-    char m_buf[16384];
+    char m_buf[65536];  // fewer, larger writes: each costs the system a call
     std::size_t m_len = 0;
 };
+
+// Writes an entry of at most `bound` bytes by format(out): straight into the
+// buffer when it has room for it, else through TextOut's checks.
+template <typename Format>
+void writeEntry(TextOut& out, std::size_t bound, const Format& format) {
+    if (char* to = out.reserve(bound)) {
+        DirectText text{to};
+        format(text);
+        out.commit(text);
+    } else {
+        format(out);
+    }
+}
+
+// A name of a record, empty when it lacks one (see TextOut); block is the
+// block of the record's section, whose names are measured without a call.
+std::string_view name(const char* s, const AfmBlock& block) {
+    return s ? std::string_view(s, block.length(s)) : std::string_view();
+}
 
 void writeGlobals(const GlobalFontInfo& g, TextOut& out) {
     if (g.fontName) out << "FontName " << g.fontName << '\n';
@@ -140,17 +199,26 @@ void writeGlobals(const GlobalFontInfo& g, TextOut& out) {
 void writeCharMetrics(const CharMetricInfo* cmi, int count, TextOut& out) {
     if (!cmi || count == 0) return;
     out << "StartCharMetrics " << count << '\n';
+    AfmBlock block(cmi);
     for (int i = 0; i < count; ++i) {
         const CharMetricInfo& c = cmi[i];
-        out << "C " << c.code << " ;";
-        if (c.wx) out << " WX " << c.wx << " ;";
-        if (c.name) out << " N " << c.name << " ;";
-        if (c.w0x) out << " W0X " << c.w0x << " ;";
-        if (c.wy) out << " WY " << c.wy << " ;";
-        const BBox& b = c.charBBox;
-        if (b.llx || b.lly || b.urx || b.ury)
-            out << " B " << b.llx << ' ' << b.lly << ' ' << b.urx << ' ' << b.ury << " ;";
-        for (const Ligature* l = c.ligs; l; l = l->next) out << " L " << l->succ << ' ' << l->lig << " ;";
+        std::string_view n = name(c.name, block);
+        // "C", "WX", "N", "W0X", "WY" and "B" with their numbers and " ;".
+        writeEntry(out, 11 * MaxInt + n.size() + 40, [&](auto& text) {
+            text << "C " << c.code << " ;";
+            if (c.wx) text << " WX " << c.wx << " ;";
+            if (c.name) text << " N " << n << " ;";
+            if (c.w0x) text << " W0X " << c.w0x << " ;";
+            if (c.wy) text << " WY " << c.wy << " ;";
+            const BBox& b = c.charBBox;
+            if (b.llx || b.lly || b.urx || b.ury)
+                text << " B " << b.llx << ' ' << b.lly << ' ' << b.urx << ' ' << b.ury << " ;";
+        });
+        for (const Ligature* l = c.ligs; l; l = l->next) {
+            std::string_view succ = name(l->succ, block), lig = name(l->lig, block);
+            writeEntry(out, succ.size() + lig.size() + 8,
+                       [&](auto& text) { text << " L " << succ << ' ' << lig << " ;"; });
+        }
         out << '\n';
     }
     out << "EndCharMetrics\n";
@@ -172,11 +240,15 @@ void writeTrackKerning(const TrackKernData* tkd, int count, TextOut& out) {
 void writePairs(const PairKernData* pkd, int count, TextOut& out) {
     if (!pkd || count == 0) return;
     out << "StartKernData\nStartKernPairs " << count << '\n';
+    AfmBlock block(pkd);
     for (int i = 0; i < count; ++i) {
         const PairKernData& p = pkd[i];
-        out << "KPX " << p.name1 << ' ' << p.name2 << ' ' << p.xamt;
-        if (p.yamt) out << ' ' << p.yamt;
-        out << '\n';
+        std::string_view name1 = name(p.name1, block), name2 = name(p.name2, block);
+        writeEntry(out, name1.size() + name2.size() + 2 * MaxInt + 8, [&](auto& text) {
+            text << "KPX " << name1 << ' ' << name2 << ' ' << p.xamt;
+            if (p.yamt) text << ' ' << p.yamt;
+            text << '\n';
+        });
     }
     out << "EndKernPairs\nEndKernData\n";
 }

@@ -3,6 +3,7 @@
 #include "console/CheckCommand.hpp"
 #include "console/FontCommands.hpp"
 #include "console/RegistryCommands.hpp"
+#include "console/SettingsCommands.hpp"
 #include "console/SetupCommand.hpp"
 #include "console/TestPageCommand.hpp"
 
@@ -37,6 +38,10 @@ const std::vector<Command>& ConsoleCommands() {
          0, {}, &RunFetchCommand},
         {"setup", "PRINTER [KEY=OPTION...]", "show or change a printer's stored settings", Writes | Json, 1, -1, {},
          &RunSetupCommand, SetupCommandHelp},
+        {"queue-settings", "[KEY=VALUE...]", "show or change the queue command settings", Writes | Json, 0, -1, {},
+         &RunQueueSettingsCommand, QueueSettingsCommandHelp},
+        {"fax-settings", "[KEY=VALUE...]", "show or change the fax command and how it gets the job", Writes | Json, 0,
+         -1, {}, &RunFaxSettingsCommand, FaxSettingsCommandHelp},
         {"fonts update", "DIR...", "install the Type 1 fonts of the directories for printing and the X server",
          Writes | Asks, 1, -1, {}, RunFontsUpdate},
         {"fonts manage", "", "clean up installed fonts that have gone and rewrite the installed fonts' X names",

@@ -2,6 +2,7 @@
 
 #include "console/CommandTable.hpp"
 #include "console/DryRun.hpp"
+#include "console/ScopedVariable.hpp"
 #include "console/ShadowTree.hpp"
 #include "fonts/FontListDlg.hpp"
 #include "fonts/FontNameDlg.hpp"
@@ -27,26 +28,6 @@ bool isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-// An environment variable set (or, with no value, unset) while it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-        else ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // Prints a dialog's list: its title, its message when it has one, and its
 // entries, then what is done with it.

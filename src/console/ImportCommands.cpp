@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.hpp"
 #include "console/DryRun.hpp"
 #include "console/RegistryRun.hpp"
+#include "console/ScopedVariable.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/tools/ConfigFile.hpp"
 #include "platform/tools/DirEntry.hpp"
@@ -37,25 +38,6 @@ bool writeFile(const std::string& path, const std::string& data) {
     file << data;
     return static_cast<bool>(file.flush());
 }
-
-// Sets an environment variable until destroyed.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-        else ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // A fresh directory of this process's own for a scratch copy, removed with
 // everything in it when the object goes; empty when it cannot be made.

@@ -5,17 +5,18 @@
 #include "console/DryRun.hpp"
 #include "console/Json.hpp"
 #include "console/RegistryRun.hpp"
+#include "console/SettingFields.hpp"
 #include "jobsetup/ConstraintExplanation.hpp"
 #include "jobsetup/PPDTexts.hpp"
 #include "jobsetup/RTSDevicePage.hpp"
 #include "jobsetup/RTSDialog.hpp"
+#include "jobsetup/RTSOtherPage.hpp"
 #include "jobsetup/RTSPaperPage.hpp"
 #include "jobsetup/SetupEntries.hpp"
 #include "platform/printer/PrinterExport.hpp"
 #include "platform/printer/SetupSection.hpp"
 #include "platform/printer/XpDefaults.hpp"
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +37,12 @@ const char* const SetupCommandHelp =
     "  Color=TRUE|FALSE         colour (TRUE) or grey scale (FALSE)\n"
     "  Compress=TRUE|FALSE      compressed bitmaps\n"
     "  Paper=OPTION             the same as PageSize\n"
+    "  MarginLeft=N, MarginTop=N, MarginRight=N, MarginBottom=N\n"
+    "                           a page margin in hundredths of a millimetre,\n"
+    "                           0 to 100000; empty (MarginLeft=): not set\n"
+    "  Margins=driver           the four margins the driver gives for the chosen\n"
+    "                           paper (the \"Use the Driver's Margins\" button)\n"
+    "  Comment=TEXT             the printer's comment, one line\n"
     "  KEY=OPTION, PPD_KEY=OPTION\n"
     "                           an option of the driver (PPD) by its keyword,\n"
     "                           e.g. PageSize=A4, Duplex=DuplexNoTumble,\n"
@@ -50,16 +57,6 @@ struct SetupDeleter {
 };
 using SetupPtr = std::unique_ptr<XQemPrinterSetup, SetupDeleter>;
 
-// One setting as the dialog shows it.
-struct Shown {
-    std::string key;
-    std::string label;                    // the PPD's text for its options
-    std::string value;                    // the current choice
-    std::vector<std::string> offered;     // the choices the dialog offers
-    long min = 0, max = -1;               // a number's range (when min <= max)
-    std::vector<std::string> notOffered;  // why others are kept out
-};
-
 // Opens a page as the user does (each page is made on first opening).
 RTSPaperPage& paperPage(RTSDialog& d) {
     d.getTabControl().UserSelectPage(RTSDialog::PAGE_PAPER);
@@ -69,58 +66,24 @@ RTSDevicePage& devicePage(RTSDialog& d) {
     d.getTabControl().UserSelectPage(RTSDialog::PAGE_DEVICE);
     return *d.getDevicePage();
 }
-
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + (item.empty() ? "\"\"" : item);
-    return out;
-}
-
-bool readWhole(const std::string& text, long& out) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    out = std::stol(text);
-    return true;
-}
-
-bool readFlag(const std::string& text, bool& out) {
-    if (text != "TRUE" && text != "FALSE") return false;
-    out = text == "TRUE";
-    return true;
-}
-
-// A number typed into a field of the dialog, within the field's limits.
-template <class Field>
-bool typeNumber(Field& field, const std::string& key, const std::string& text, std::string& why) {
-    long n = 0;
-    if (!readWhole(text, n) || n < field.GetMin() || n > field.GetMax()) {
-        why = key + " takes a whole number from " + std::to_string(field.GetMin()) + " to " +
-              std::to_string(field.GetMax()) + ", not \"" + text + "\"";
-        return false;
-    }
-    field.SetValue(n);
-    return true;
-}
-
-template <class Field>
-void showNumber(Field& field, Shown& s) {
-    s.value = std::to_string(field.GetValue());
-    s.min = field.GetMin();
-    s.max = field.GetMax();
+// The command opens the dialog with its other settings page, as the
+// administration dialog does.
+RTSOtherPage& otherPage(RTSDialog& d) {
+    d.getTabControl().UserSelectPage(RTSDialog::PAGE_OTHER);
+    return *d.getOtherPage();
 }
 
 // The settings of the setup record besides the PPD's options, under the
 // keys the printer's setup group stores them by.
 struct JobKey {
     const char* name;
-    void (*show)(RTSDialog& d, Shown& s);
+    void (*show)(RTSDialog& d, ShownSetting& s);
     bool (*apply)(RTSDialog& d, const std::string& key, const std::string& text, std::string& why);
 };
 
 const JobKey kJobKeys[] = {
     {"Orientation",
-     [](RTSDialog& d, Shown& s) {
+     [](RTSDialog& d, ShownSetting& s) {
          ListBox& box = paperPage(d).getOrientationBox();
          s.value = box.GetSelectEntry().str();
          for (std::uint16_t i = 0; i < box.GetEntryCount(); ++i) s.offered.push_back(box.GetEntry(i).str());
@@ -131,32 +94,29 @@ const JobKey kJobKeys[] = {
          if (pos == LISTBOX_ENTRY_NOTFOUND) {
              std::vector<std::string> offered;
              for (std::uint16_t i = 0; i < box.GetEntryCount(); ++i) offered.push_back(box.GetEntry(i).str());
-             why = key + " offers " + join(offered) + ", not \"" + text + "\"";
+             why = key + " offers " + JoinSettingWords(offered) + ", not \"" + text + "\"";
              return false;
          }
          box.UserSelect(pos);
          return true;
      }},
-    {"Scale", [](RTSDialog& d, Shown& s) { showNumber(paperPage(d).getScaleField(), s); },
+    {"Scale", [](RTSDialog& d, ShownSetting& s) { ShowNumber(paperPage(d).getScaleField(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
-         return typeNumber(paperPage(d).getScaleField(), key, text, why);
+         return TypeNumber(paperPage(d).getScaleField(), key, text, why);
      }},
-    {"PSLevel", [](RTSDialog& d, Shown& s) { showNumber(devicePage(d).getLevelBox(), s); },
+    {"PSLevel", [](RTSDialog& d, ShownSetting& s) { ShowNumber(devicePage(d).getLevelBox(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
-         return typeNumber(devicePage(d).getLevelBox(), key, text, why);
+         return TypeNumber(devicePage(d).getLevelBox(), key, text, why);
      }},
-    {"Depth", [](RTSDialog& d, Shown& s) { showNumber(devicePage(d).getDepthBox(), s); },
+    {"Depth", [](RTSDialog& d, ShownSetting& s) { ShowNumber(devicePage(d).getDepthBox(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
-         return typeNumber(devicePage(d).getDepthBox(), key, text, why);
+         return TypeNumber(devicePage(d).getDepthBox(), key, text, why);
      }},
     {"Color",
-     [](RTSDialog& d, Shown& s) {
-         s.value = devicePage(d).isColorSelected() ? "TRUE" : "FALSE";
-         s.offered = {"TRUE", "FALSE"};
-     },
+     [](RTSDialog& d, ShownSetting& s) { ShowFlag(devicePage(d).isColorSelected(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
          bool colour = false;
-         if (!readFlag(text, colour)) {
+         if (!ReadSettingFlag(text, colour)) {
              why = key + " is TRUE (colour) or FALSE (grey scale), not \"" + text + "\"";
              return false;
          }
@@ -165,19 +125,9 @@ const JobKey kJobKeys[] = {
          return true;
      }},
     {"Compress",
-     [](RTSDialog& d, Shown& s) {
-         s.value = devicePage(d).isCompressionChecked() ? "TRUE" : "FALSE";
-         s.offered = {"TRUE", "FALSE"};
-     },
+     [](RTSDialog& d, ShownSetting& s) { ShowFlag(devicePage(d).isCompressionChecked(), s); },
      [](RTSDialog& d, const std::string& key, const std::string& text, std::string& why) {
-         bool compress = false;
-         if (!readFlag(text, compress)) {
-             why = key + " is TRUE or FALSE, not \"" + text + "\"";
-             return false;
-         }
-         CheckBox& box = devicePage(d).getCompressBox();
-         if (box.IsChecked() != compress) box.Click();
-         return true;
+         return TypeFlag(devicePage(d).getCompressBox(), key, text, why);
      }},
 };
 
@@ -185,6 +135,68 @@ const JobKey* findJobKey(const std::string& name) {
     for (const JobKey& k : kJobKeys)
         if (name == k.name) return &k;
     return nullptr;
+}
+
+// The other settings page's fields under the keys the printer's group
+// stores them by: the margins in hundredths of a millimetre (an empty
+// field: not set), then the comment. The dialog shows the page last.
+struct OtherKey {
+    const char* name;
+    MetricField& (RTSOtherPage::*margin)();  // null: the comment
+};
+
+const OtherKey kOtherKeys[] = {
+    {"MarginLeft", &RTSOtherPage::getLeftField},
+    {"MarginTop", &RTSOtherPage::getTopField},
+    {"MarginRight", &RTSOtherPage::getRightField},
+    {"MarginBottom", &RTSOtherPage::getBottomField},
+    {"Comment", nullptr},
+};
+
+const OtherKey* findOtherKey(const std::string& name) {
+    for (const OtherKey& k : kOtherKeys)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+ShownSetting showOtherKey(RTSDialog& d, const OtherKey& k) {
+    ShownSetting s;
+    s.key = k.name;
+    RTSOtherPage& page = otherPage(d);
+    if (k.margin) {
+        ShowNumber((page.*k.margin)(), s, true);
+    } else {
+        s.value = page.getCommentEdit().GetText().str();
+        s.freeText = true;
+    }
+    return s;
+}
+
+bool typeOtherKey(RTSDialog& d, const OtherKey& k, const std::string& text, std::string& why) {
+    RTSOtherPage& page = otherPage(d);
+    if (k.margin) return TypeNumber((page.*k.margin)(), k.name, text, why, true);
+    return TypeText(page.getCommentEdit(), k.name, text, why);
+}
+
+// "Margins=driver": the page's "Use the Driver's Margins" button, which
+// sets the four margins to the driver's for the chosen paper. Where the
+// driver has none for it the button would quietly put back the stored
+// margins; the command refuses instead.
+constexpr const char* kDriverMarginsKey = "Margins";
+
+bool useDriverMargins(RTSDialog& d, const std::string& text, std::string& why) {
+    if (text != "driver") {
+        why = std::string(kDriverMarginsKey) + " takes only \"driver\" (the driver's margins), not \"" + text + "\"";
+        return false;
+    }
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const String paper = d.getPaperSize();
+    if (!d.getParser()->getMargins(paper, left, right, top, bottom)) {
+        why = "the driver gives no margins for the paper \"" + paper.str() + "\"";
+        return false;
+    }
+    otherPage(d).getPPDMarginsButton().Click();
+    return true;
 }
 
 // The PPD keys the paper page shows in its lists.
@@ -243,8 +255,8 @@ const PPDKey* findPPDKey(RTSDialog& d, std::string name) {
     return nullptr;
 }
 
-Shown showPPDKey(RTSDialog& d, const PPDKey& key) {
-    Shown s;
+ShownSetting showPPDKey(RTSDialog& d, const PPDKey& key) {
+    ShownSetting s;
     s.key = key.getName().str();
     s.label = PPDKeyText(key).str();
     ListBox* list = valueList(d, key);
@@ -276,7 +288,7 @@ bool choosePPDValue(RTSDialog& d, const PPDKey& key, const std::string& word, co
     const std::vector<ConstraintExplanation::Reason> reasons = ConstraintExplanation::Explain(d.getContext(), &key);
     const ConstraintExplanation::Reason* reason = value ? ConstraintExplanation::Find(reasons, value) : nullptr;
     if (!reason) {
-        why = word + " offers " + (list ? join(listOptions(*list)) : std::string("nothing")) + ", not \"" +
+        why = word + " offers " + (list ? JoinSettingWords(listOptions(*list)) : std::string("nothing")) + ", not \"" +
               option + "\"";
         return false;
     }
@@ -292,7 +304,9 @@ std::string offeredKeyNames(RTSDialog& d) {
     std::vector<std::string> names;
     for (const JobKey& k : kJobKeys) names.push_back(k.name);
     for (const PPDKey* key : offeredKeys(d)) names.push_back(key->getName().str());
-    return join(names);
+    for (const OtherKey& k : kOtherKeys) names.push_back(k.name);
+    names.push_back(kDriverMarginsKey);
+    return JoinSettingWords(names);
 }
 
 // One KEY=OPTION made in the dialog; false, the reason shown or in why,
@@ -301,56 +315,34 @@ bool applyPair(RTSDialog& d, const std::string& pair, std::string& why) {
     const std::size_t equals = pair.find('=');
     const std::string key = pair.substr(0, equals), option = pair.substr(equals + 1);
     if (const JobKey* job = findJobKey(key)) return job->apply(d, key, option, why);
+    if (const OtherKey* other = findOtherKey(key)) return typeOtherKey(d, *other, option, why);
+    if (key == kDriverMarginsKey) return useDriverMargins(d, option, why);
     if (const PPDKey* ppd = findPPDKey(d, key)) return choosePPDValue(d, *ppd, key, option, why);
     why = "the setup has no key \"" + key + "\"; its keys are: " + offeredKeyNames(d);
     return false;
 }
 
-std::vector<Shown> showAll(RTSDialog& d) {
-    std::vector<Shown> all;
+std::vector<ShownSetting> showAll(RTSDialog& d) {
+    std::vector<ShownSetting> all;
     for (const JobKey& k : kJobKeys) {
-        Shown s;
+        ShownSetting s;
         s.key = k.name;
         k.show(d, s);
         all.push_back(std::move(s));
     }
     for (const PPDKey* key : offeredKeys(d)) all.push_back(showPPDKey(d, *key));
+    for (const OtherKey& k : kOtherKeys) all.push_back(showOtherKey(d, k));
     return all;
 }
 
-void printText(std::FILE* out, const std::string& printer, const String& group, const std::vector<Shown>& all) {
+void printText(std::FILE* out, const std::string& printer, const String& group, const std::vector<ShownSetting>& all) {
     std::fprintf(out, "%s: settings in [%s]\n", printer.c_str(), group.GetBuffer());
-    for (const Shown& s : all) {
-        std::string line = s.key + "=" + s.value;
-        if (!s.label.empty() && s.label != s.key) line += "  (" + s.label + ")";
-        std::fprintf(out, "%s\n", line.c_str());
-        if (s.min <= s.max)
-            std::fprintf(out, "    offered: %ld to %ld\n", s.min, s.max);
-        else
-            std::fprintf(out, "    offered: %s\n", join(s.offered).c_str());
-        for (const std::string& why : s.notOffered) std::fprintf(out, "    %s\n", why.c_str());
-    }
+    PrintShownSettings(out, all);
 }
 
-void printJson(std::FILE* out, const std::string& printer, const String& group, const std::vector<Shown>& all) {
-    std::string text = "{\"printer\":" + JsonString(printer) + ",\"group\":" + JsonString(group.str()) +
-                       ",\"settings\":[";
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Shown& s = all[i];
-        text += std::string(i ? "," : "") + "{\"key\":" + JsonString(s.key) + ",\"label\":" + JsonString(s.label) +
-                ",\"value\":" + JsonString(s.value);
-        if (s.min <= s.max) {
-            text += ",\"min\":" + std::to_string(s.min) + ",\"max\":" + std::to_string(s.max);
-        } else {
-            text += ",\"offered\":[";
-            for (std::size_t j = 0; j < s.offered.size(); ++j) text += (j ? "," : "") + JsonString(s.offered[j]);
-            text += "]";
-        }
-        text += ",\"notOffered\":[";
-        for (std::size_t j = 0; j < s.notOffered.size(); ++j) text += (j ? "," : "") + JsonString(s.notOffered[j]);
-        text += "]}";
-    }
-    std::fprintf(out, "%s]}\n", text.c_str());
+void printJson(std::FILE* out, const std::string& printer, const String& group, const std::vector<ShownSetting>& all) {
+    std::fprintf(out, "{\"printer\":%s,\"group\":%s,\"settings\":%s}\n", JsonString(printer).c_str(),
+                 JsonString(group.str()).c_str(), ShownSettingsJson(all).c_str());
 }
 
 }  // namespace
@@ -370,7 +362,7 @@ int RunSetupCommand(CommandRun& run) {
         if (!dialog.getParser())
             return run.Fail("the driver " + XQemGetDriverName(*setup).str() + " of the printer \"" + printer +
                             "\" was not found, so its settings cannot be shown");
-        const std::vector<Shown> all = showAll(dialog);
+        const std::vector<ShownSetting> all = showAll(dialog);
         (run.json ? printJson : printText)(run.out, printer, dialog.getXpDefaultsGroup(), all);
         return ConsoleExit::Ok;
     }

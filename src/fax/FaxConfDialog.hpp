@@ -19,6 +19,15 @@ public:
 
     DECL_LINK(ClickBtnHdl, PushButton*);
 
+    // The fields and buttons: for the command line, which fills the dialog
+    // as a user does.
+    Edit& getCommandEdit() { return m_aCommandEdit; }
+    const FixedText& getCommandText() const { return m_aCommandText; }
+    RadioButton& getPipeButton() { return m_aPipeButton; }
+    RadioButton& getFileButton() { return m_aFileButton; }
+    OKButton& getOKButton() { return m_aOKButton; }
+    CancelButton& getCancelButton() { return m_aCancelButton; }
+
 private:
     String m_aCommand;
     bool m_bUsePipe = false;

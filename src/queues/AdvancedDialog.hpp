@@ -20,6 +20,22 @@ public:
 
     DECL_LINK(ClickBtnHdl, Button*);
 
+    // The fields with their labels, and the buttons: for the command line,
+    // which fills the dialog as a user does.
+    Edit& getQueueCommandEdit() { return m_aQueueCommandEdit; }
+    const FixedText& getQueueCommandText() const { return m_aQueueCommandText; }
+    Edit& getPrintCommandEdit() { return m_aPrintCommandEdit; }
+    const FixedText& getPrintCommandText() const { return m_aPrintCommandText; }
+    Edit& getForeTokenEdit() { return m_aForeTokenEdit; }
+    const FixedText& getForeTokenText() const { return m_aForeTokenText; }
+    NumericField& getForeCountField() { return m_aForeCountField; }
+    const FixedText& getForeCountText() const { return m_aForeCountText; }
+    Edit& getAftTokenEdit() { return m_aAftTokenEdit; }
+    const FixedText& getAftTokenText() const { return m_aAftTokenText; }
+    CheckBox& getOverrideBox() { return m_aOverrideBox; }
+    OKButton& getOKButton() { return m_aOKButton; }
+    CancelButton& getCancelButton() { return m_aCancelButton; }
+
 private:
     Edit m_aQueueCommandEdit;      // 5
     FixedText m_aQueueCommandText; // 6

@@ -192,6 +192,71 @@ TEST(AfmParser, SkipsUnknownKeysAndComments) {
     EXPECT_EQ(fi->cmi[0].wx, 500);
 }
 
+// Character and pair lines in the usual single-spaced form are read by a
+// quicker path than the others: every other form of the same line gives the
+// same record, and a ";" ends a name of a character line but not of a pair.
+TEST(AfmParser, OtherFormsOfLinesReadLikeTheUsualOne) {
+    struct Case { const char* what; const char* chars; const char* pair; };
+    const Case cases[] = {
+        {"the usual form", "C 65 ; WX 600 ; N A ; B -10 0 610 700 ;", "KPX A V -80"},
+        {"tabs", "C\t65 ;\tWX 600 ; N\tA ; B -10 0 610\t700 ;", "KPX\tA V\t-80"},
+        {"two blanks", "C  65 ; WX 600  ;  N A ; B -10  0 610 700 ;", "KPX  A V  -80"},
+        {"leading and trailing blanks", "  C 65 ; WX 600 ; N A ; B -10 0 610 700 ;  ", " KPX A V -80 "},
+        {"no blank before a ;", "C 65; WX 600; N A; B -10 0 610 700;", "KPX A V -80"},
+        {"no ; at the end", "C 65 ; WX 600 ; N A ; B -10 0 610 700", "KPX A V -80"},
+        {"a ; right behind a name", "C 65 ; WX 600 ; N A;X ; B -10 0 610 700 ;", "KPX A V -80"},
+        {"numbers in other forms", "C +65 ; WX 600.7 ; N A ; B -10 0 610 7e2 ;", "KPX A V -80.9"},
+        {"eight and nine digits", "C 00000065 ; WX 000000600 ; N A ; B -10 0 610 700 ;", "KPX A V -00000080"},
+        {"another order, a second N", "N A ; B -10 0 610 700 ; WX 600 ; C 65 ; N Z ;", "KP A V -80 0"},
+        {"a y amount of 0", "C 65 ; WX 600 ; N A ; B -10 0 610 700 ;", "KPX A V -80 0"},
+        {"an unknown key X", "C 65 ; WX 600 ; X 5 ; N A ; B -10 0 610 700 ;", "KPX A V -80"},
+        {"keys of other fields", "C 65 ; W 600 0 ; N A ; CC 1 ; B -10 0 610 700 ;", "KPX A V -80"},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        FontInfoPtr fi = parseText(std::string("StartFontMetrics 2.0\nStartCharMetrics 1\n") + c.chars +
+                                       "\nEndCharMetrics\nStartKernPairs 1\n" + c.pair +
+                                       "\nEndKernPairs\nEndFontMetrics\n",
+                                   rc);
+        ASSERT_EQ(rc, AfmOk) << c.what;
+        ASSERT_EQ(fi->numOfChars, 1) << c.what;
+        const CharMetricInfo& cm = fi->cmi[0];
+        EXPECT_EQ(cm.code, 65) << c.what;
+        EXPECT_EQ(cm.wx, 600) << c.what;
+        EXPECT_STREQ(cm.name, "A") << c.what;
+        EXPECT_EQ(cm.charBBox.llx, -10) << c.what;
+        EXPECT_EQ(cm.charBBox.ury, 700) << c.what;
+        EXPECT_EQ(fi->cwi[65], 600) << c.what;
+        ASSERT_EQ(fi->numOfPairs, 1) << c.what;
+        EXPECT_STREQ(fi->pkd[0].name1, "A") << c.what;
+        EXPECT_STREQ(fi->pkd[0].name2, "V") << c.what;
+        EXPECT_EQ(fi->pkd[0].xamt, -80) << c.what;
+        EXPECT_EQ(fi->pkd[0].yamt, 0) << c.what;
+    }
+    int rc = -1;
+    FontInfoPtr fi = parseText("StartFontMetrics 2.0\nStartKernPairs 1\nKPX A;B V -80\nEndKernPairs\nEndFontMetrics\n", rc);
+    ASSERT_EQ(rc, AfmOk);
+    EXPECT_STREQ(fi->pkd[0].name1, "A;B");
+}
+
+// The pairs of several pair sections are collected into one array: those
+// read before a section keep their names when it is added.
+TEST(AfmParser, CollectsThePairsOfSeveralSections) {
+    int rc = -1;
+    FontInfoPtr fi = parseText("StartFontMetrics 2.0\nStartKernData\n"
+                               "StartKernPairs0 2\nKPX Aring quoteright -30\nKPX T o -90\nEndKernPairs\n"
+                               "StartKernPairs1 1\nKPY f i 7\nEndKernPairs\nEndKernData\nEndFontMetrics\n",
+                               rc);
+    ASSERT_EQ(rc, AfmOk);
+    ASSERT_EQ(fi->numOfPairs, 3);
+    EXPECT_STREQ(fi->pkd[0].name1, "Aring");
+    EXPECT_STREQ(fi->pkd[0].name2, "quoteright");
+    EXPECT_STREQ(fi->pkd[1].name2, "o");
+    EXPECT_EQ(fi->pkd[1].xamt, -90);
+    EXPECT_STREQ(fi->pkd[2].name1, "f");
+    EXPECT_EQ(fi->pkd[2].yamt, 7);
+}
+
 // Numbers are read the same whatever locale the process runs in; integers
 // may come with a fraction or exponent, which is dropped.
 TEST(AfmParser, ReadsNumberForms) {

@@ -15,14 +15,24 @@ using namespace afmtest;
 
 namespace {
 
-// Zero widths and boxes, a y amount of 0 and an empty composite section
-// are left out as the writer's rules say.
-TEST(AfmWriter, LeavesOutZerosAndEmptySections) {
-    int rc = -1;
-    FontInfoPtr fi = parsePath(fixture("zeros.afm"), rc);
-    ASSERT_EQ(rc, AfmOk);
-    std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
-    EXPECT_EQ(out, readFile(fixture("zeros.expected.afm")));
+// The write-back of parsed fixtures, byte for byte.
+TEST(AfmWriter, WritesParsedFixturesByteForByte) {
+    struct Case { const char* what; const char* file; const char* expected; };
+    const Case cases[] = {
+        // Zero widths and boxes, a y amount of 0 and an empty composite
+        // section are left out as the writer's rules say.
+        {"zeros and empty sections left out", "zeros.afm", "zeros.expected.afm"},
+        // The file written by this writer before its entries were put
+        // straight into its buffer.
+        {"every part of the format", "features.afm", "features.expected.afm"},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        FontInfoPtr fi = parsePath(fixture(c.file), rc);
+        ASSERT_EQ(rc, AfmOk) << c.what;
+        std::string out = capture([&](std::FILE* f) { kestrel::printFontInfo(fi.get(), f); });
+        EXPECT_EQ(out, readFile(fixture(c.expected))) << c.what;
+    }
 }
 
 TEST(AfmWriter, NullRecordsAndEmptyArraysWriteNothing) {
@@ -108,6 +118,23 @@ TEST(AfmWriter, FormatsNumbersAsPrintfInTheCLocale) {
     }
 }
 
+// Integers of every number of digits, as "%i" has them.
+TEST(AfmWriter, WritesIntegersAsPrintf) {
+    std::vector<int> values = {INT_MIN, INT_MIN + 1, -1000000000, -123456, INT_MAX, 1000000000, 99999, 100000};
+    for (int v = -1100; v <= 1100; ++v) values.push_back(v);
+    std::vector<PairKernData> pairs;
+    std::string want = "StartKernData\nStartKernPairs " + std::to_string(values.size()) + "\n";
+    for (int v : values) {
+        pairs.push_back(PairKernData{const_cast<char*>("A"), const_cast<char*>("V"), v, v});
+        char line[64];
+        std::snprintf(line, sizeof line, v ? "KPX A V %i %i\n" : "KPX A V %i\n", v, v);
+        want += line;
+    }
+    want += "EndKernPairs\nEndKernData\n";
+    EXPECT_EQ(capture([&](std::FILE* f) { kestrel::printPairKernData(pairs.data(), static_cast<int>(pairs.size()), f); }),
+              want);
+}
+
 // Sets LC_NUMERIC for a scope and puts "C" back after it.
 class NumericLocale {
 public:
@@ -154,6 +181,27 @@ TEST(AfmWriter, LongNamesAndManyEntriesAreWrittenWhole) {
     for (int i = 0; i < 5000; ++i) want += i == 2500 ? "KPX A " + longName + " -80\n" : "KPX A V -80\n";
     want += "EndKernPairs\nEndKernData\n";
     EXPECT_EQ(out, want);
+}
+
+// The names of a parsed block, of every length up to past two words, and a
+// string outside it measure as strlen has them.
+TEST(AfmBlock, LengthIsStrlen) {
+    std::string text = "StartFontMetrics 2.0\nStartKernPairs 18\n";
+    for (int n = 0; n <= 17; ++n) text += "KPX " + std::string(n + 1, 'a') + " " + std::string(18 - n, 'b') + " 1\n";
+    int rc = -1;
+    FontInfoPtr fi = parseText(text + "EndKernPairs\nEndFontMetrics\n", rc);
+    ASSERT_EQ(rc, AfmOk);
+    ASSERT_EQ(fi->numOfPairs, 18);
+    AfmBlock block(fi->pkd);
+    for (int i = 0; i < fi->numOfPairs; ++i) {
+        for (const char* name : {fi->pkd[i].name1, fi->pkd[i].name2}) {
+            EXPECT_TRUE(block.holds(name)) << name;
+            EXPECT_EQ(block.length(name), std::strlen(name)) << name;
+        }
+    }
+    std::string outside = "outside";
+    EXPECT_FALSE(block.holds(outside.c_str()));
+    EXPECT_EQ(block.length(outside.c_str()), outside.size());
 }
 
 TEST(AfmRelease, AcceptsNullAndPartialRecords) {

@@ -55,7 +55,7 @@ while IFS='|' read -r what line expected; do
   fi
 done <<'TABLE'
 subcommands by their first letters|kestrel-admin re|remove remove-port rename
-every subcommand|kestrel-admin |add afm check connect default discover drivers fetch fonts import-ppd port ports printers remove remove-port rename setup test-page
+every subcommand|kestrel-admin |add afm check connect default discover drivers fax-settings fetch fonts import-ppd port ports printers queue-settings remove remove-port rename setup test-page
 the dialog's options|kestrel-admin --|--advanced --help --list --picture
 after the dialog's options no subcommand|kestrel-admin --advanced |
 second level of fonts|kestrel-admin fonts |manage update

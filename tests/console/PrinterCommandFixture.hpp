@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PrinterCommandFixture : public PrivateInstallation {
@@ -104,5 +105,39 @@ protected:
 
     static std::string stored(const char* group, const char* key) {
         return testfiles::sharedValue(group, String(key)).str();
+    }
+
+    // A row of a command's table of cases.
+    struct CommandCase {
+        const char* what;
+        std::vector<std::string> words;  // after the command's name
+        int status;
+        // Keys of the group afterwards; none: the file is byte for byte as it was.
+        std::vector<std::pair<const char*, const char*>> stored;
+        std::vector<long> messages;  // the numbers of the message boxes shown
+        const char* said;            // a part of the error output, or null
+    };
+
+    // Runs each case on the configuration as it is, checks it and puts the
+    // file back for the next.
+    void expectCases(const char* command, const char* group, const std::vector<CommandCase>& cases) {
+        for (const CommandCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string before = testfiles::readFile(systemProfile());
+            const Outcome o = invoke(command, c.words);
+            EXPECT_EQ(o.status, c.status) << o.err;
+            EXPECT_EQ(o.messages, c.messages) << o.err;
+            EXPECT_EQ(o.out, "");
+            if (c.said) {
+                EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+            }
+            if (c.stored.empty()) {
+                EXPECT_EQ(testfiles::readFile(systemProfile()), before);
+            } else {
+                for (const auto& [key, value] : c.stored) EXPECT_EQ(stored(group, key), value) << key;
+            }
+            testfiles::writeFile(systemProfile(), before);
+            reloadProfile();
+        }
     }
 };

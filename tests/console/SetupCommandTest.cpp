@@ -14,18 +14,8 @@ namespace {
 
 class SetupCommandTest : public PrinterCommandFixture {};
 
-struct SetupCase {
-    const char* what;
-    std::vector<std::string> words;
-    int status;
-    // The keys of the printer's group afterwards; none: the file is as it was.
-    std::vector<std::pair<const char*, const char*>> stored;
-    std::vector<long> messages;
-    const char* said;  // a part of the error output, or null
-};
-
 TEST_F(SetupCommandTest, ChoicesAreMadeThroughTheDialogAndStoredAsItsOKStoresThem) {
-    const SetupCase cases[] = {
+    const std::vector<CommandCase> cases = {
         {"a PPD option and job settings, stored with the group's other keys kept",
          {"Slots", "PageSize=Letter", "Orientation=Landscape", "Scale=80"}, ConsoleExit::Ok,
          {{"PPD_PageSize", "Letter"}, {"Paper", "User"}, {"PaperWidth", "21590"}, {"Orientation", "Landscape"},
@@ -75,24 +65,30 @@ TEST_F(SetupCommandTest, ChoicesAreMadeThroughTheDialogAndStoredAsItsOKStoresThe
          "there is no printer named \"Nobody\"; the printers are: Slots, Laser, Lost"},
         {"a printer whose driver is missing: the dialog's OK says so", {"Lost", "Scale=50"}, ConsoleExit::Failed, {},
          {4007}, "The driver GONE of this printer was not found"},
+        {"the other settings page's margins and comment, the others not set",
+         {"Slots", "MarginLeft=1000", "MarginBottom=250", "Comment=Room 2, by the window"}, ConsoleExit::Ok,
+         {{"MarginLeft", "1000"}, {"MarginBottom", "250"}, {"MarginTop", ""}, {"MarginRight", ""},
+          {"Comment", "Room 2, by the window"}, {"PPD_PageSize", "A4"}},
+         {}, nullptr},
+        {"an empty margin is not set; the limits are taken",
+         {"Slots", "MarginTop=100000", "MarginRight=0", "MarginTop="}, ConsoleExit::Ok,
+         {{"MarginTop", ""}, {"MarginRight", "0"}, {"Comment", "Second floor"}}, {}, nullptr},
+        {"a margin above the field's limit", {"Slots", "MarginTop=100001"}, ConsoleExit::Failed, {}, {},
+         "MarginTop takes a whole number from 0 to 100000 or nothing, not \"100001\""},
+        {"a margin in millimetres is no whole number of hundredths", {"Slots", "MarginLeft=1.5"},
+         ConsoleExit::Failed, {}, {}, "MarginLeft takes a whole number"},
+        {"a comment with a line end", {"Slots", "Comment=one\ntwo"}, ConsoleExit::Failed, {}, {},
+         "Comment is one line of text"},
+        {"the driver's margins for the paper chosen before, a margin typed after them kept",
+         {"Slots", "MarginLeft=5", "PageSize=Letter", "Margins=driver", "MarginBottom=1000"}, ConsoleExit::Ok,
+         {{"MarginLeft", "635"}, {"MarginRight", "635"}, {"MarginTop", "635"}, {"MarginBottom", "1000"}}, {}, nullptr},
+        {"the driver's margins of the stored paper", {"Slots", "Margins=driver"}, ConsoleExit::Ok,
+         {{"MarginLeft", "635"}, {"MarginRight", "635"}, {"MarginTop", "1270"}, {"MarginBottom", "1270"}}, {},
+         nullptr},
+        {"Margins takes only driver", {"Slots", "Margins=0"}, ConsoleExit::Failed, {}, {},
+         "Margins takes only \"driver\""},
     };
-    for (const SetupCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string before = testfiles::readFile(systemProfile());
-        const Outcome o = invoke("setup", c.words);
-        EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_EQ(o.messages, c.messages) << o.err;
-        if (c.said) {
-            EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
-        }
-        if (c.stored.empty()) {
-            EXPECT_EQ(testfiles::readFile(systemProfile()), before);
-        } else {
-            for (const auto& [key, value] : c.stored) EXPECT_EQ(stored(kSlotsGroup, key), value) << key;
-        }
-        testfiles::writeFile(systemProfile(), before);
-        reloadProfile();
-    }
+    expectCases("setup", kSlotsGroup, cases);
 }
 
 TEST_F(SetupCommandTest, ShowsEachKeyWithItsChoiceTheChoicesOfferedAndWhyOthersAreNot) {

@@ -15,7 +15,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <vector>
 
 // A reader of Adobe Font Metrics files as Adobe's published AFM file format
 // (versions 2.0 to 4.1) describes them: a header of "Key value"
@@ -24,15 +23,17 @@
 // line, and EndFontMetrics. Keys are case-sensitive. Unknown keys and Comment
 // lines are skipped anywhere.
 //
-// The whole input is read into one buffer and split into lines (views into
-// it) before anything is allocated for the result. Each section is measured
-// (its lines counted up to its End line, and their bytes, which bound the
-// names copied from them) before one block is allocated for its array and
-// names, so a declared count never decides how much memory is taken, and a
-// section that is not closed is a truncated file. The global
-// strings are gathered as views and copied into the GlobalFontInfo's block
-// at the end. Numbers are read with std::from_chars: the same in every
-// locale.
+// The whole input is read into one buffer, and its lines and words are
+// views into it. Each section is measured (its End line found, the lines
+// before it counted, and their bytes, which bound the names copied from
+// them) before one block is allocated for its array and names, so a
+// declared count never decides how much memory is taken, and a section that
+// is not closed is a truncated file. The global strings are gathered as
+// views and copied into the GlobalFontInfo's block at the end. Integers in
+// their plain form are read digit by digit, other numbers with
+// std::from_chars: the same in every locale. The lines of the big sections
+// (character metrics, kerning pairs) are read by quick readers when they
+// have the usual form and by the general reading otherwise.
 
 namespace {
 
@@ -223,6 +224,233 @@ bool toHexCode(string_view word, int& out) {
     return true;
 }
 
+// The number of bytes c in [p, end): summed in runs of up to 240 bytes into
+// a byte, which the compiler does with vector instructions.
+std::size_t countByte(const char* p, const char* end, char c) {
+    std::size_t n = 0;
+    while (p != end) {
+        // 240: the most below 256 that vector registers of 16 bytes divide
+        std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(end - p), 240);
+        unsigned char sum = 0;
+        for (std::size_t i = 0; i < run; ++i) sum = static_cast<unsigned char>(sum + (p[i] == c));
+        n += sum;
+        p += run;
+    }
+    return n;
+}
+
+// The lines of the text, taken one after the other: each ends at LF, CR-LF
+// or CR (a text without any CR is cut at LF by the faster scan), and a last
+// line without an end counts when it is not empty. A line is followed in the
+// buffer by its end byte or by the zero padding, so that a scan for a byte at
+// or below ' ' from inside a line stops at its end at the latest.
+class LineCursor {
+public:
+    explicit LineCursor(string_view text)
+        : m_next(text.data()), m_end(text.data() + text.size()),
+          m_cr(std::memchr(text.data(), '\r', text.size()) != nullptr) {}
+
+    bool atEnd() const { return m_next == m_end; }
+    // Where the next line begins.
+    const char* position() const { return m_next; }
+    void seek(const char* lineStart) { m_next = lineStart; }
+    string_view next() {
+        const char* start = m_next;
+        const char* stop = lineEnd(start);
+        m_next = pastEnd(stop);
+        return string_view(start, static_cast<std::size_t>(stop - start));
+    }
+    // Whether p is the end of a line: its LF or CR, or the text's end.
+    bool isLineEnd(const char* p) const { return p == m_end || *p == '\n' || *p == '\r'; }
+    // Goes on behind the end of a line at p (isLineEnd(p)).
+    void skipEnd(const char* p) { m_next = pastEnd(p); }
+
+    // The first line from here on whose first word is key, as measure
+    // wants it (see SectionSize); false when there is none.
+    bool findLine(string_view key, const char*& keyLine, std::size_t& lines) const;
+    // The number of lines from here to the end of the text.
+    std::size_t linesLeft() const;
+    const char* textEnd() const { return m_end; }
+
+private:
+    const char* lineEnd(const char* p) const {
+        if (!m_cr) {
+            while (p < m_end && *p != '\n') p += firstByteOf('\n', p);
+            return std::min(p, m_end);
+        }
+        while (p != m_end && *p != '\n' && *p != '\r') ++p;
+        return p;
+    }
+    const char* pastEnd(const char* stop) const {
+        if (stop == m_end) return stop;
+        return stop + 1 + (*stop == '\r' && stop + 1 != m_end && stop[1] == '\n');
+    }
+
+    const char* m_next;
+    const char* m_end;
+    bool m_cr;  // CR ends lines too
+};
+
+bool LineCursor::findLine(string_view key, const char*& keyLine, std::size_t& lines) const {
+    if (m_cr) {  // rare: line by line
+        LineCursor scan = *this;
+        for (lines = 0; !scan.atEnd(); ++lines) {
+            keyLine = scan.position();
+            string_view line = scan.next();
+            if (same(firstWord(line), key)) return true;
+        }
+        return false;
+    }
+    // Only LF ends lines: the key is looked for in the text (its first byte,
+    // by the library's fast search, then the rest), and a hit counts where
+    // only blanks stand before it on its line and a blank or the end follows
+    // it; the lines before it are its LFs.
+    const char* from = m_next;
+    for (const char* at = from; at != m_end;) {
+        auto* hit = static_cast<const char*>(std::memchr(at, key[0], static_cast<std::size_t>(m_end - at)));
+        if (!hit) break;
+        at = hit + 1;
+        if (static_cast<std::size_t>(m_end - hit) < key.size() || std::memcmp(hit, key.data(), key.size()) != 0)
+            continue;
+        const char* start = hit;
+        while (start != from && start[-1] != '\n' && isSpace(start[-1])) --start;
+        const char* after = hit + key.size();
+        if ((start == from || start[-1] == '\n') && (after == m_end || isSpace(*after))) {
+            keyLine = start;
+            lines = countByte(from, start, '\n');
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t LineCursor::linesLeft() const {
+    if (m_cr) {
+        LineCursor scan = *this;
+        std::size_t n = 0;
+        for (; !scan.atEnd(); ++n) scan.next();
+        return n;
+    }
+    std::size_t n = countByte(m_next, m_end, '\n');
+    return n + (m_next != m_end && m_end[-1] != '\n');
+}
+
+// The quick readers below take the lines in the form that nearly every line
+// of a section has, in one pass over their bytes, and give up (null) on
+// anything else, which the general reading then takes from the line's
+// start: what they accept, they read as it does. They scan from a line's
+// start up to a byte at or below ' ', which the line's end is.
+
+inline unsigned char byteAt(const char* p) {
+    return static_cast<unsigned char>(*p);
+}
+
+// The end of the word at p (its bytes above ' '), eight bytes at a time.
+[[gnu::always_inline]] inline const char* wordEnd(const char* p) {
+    for (;;) {
+        unsigned n = firstLowByte(p);
+        p += n;
+        if (n < 8) return p;
+    }
+}
+
+// The same within a field of a character line, which ends at ";".
+[[gnu::always_inline]] inline const char* fieldWordEnd(const char* p) {
+    for (;;) {
+        unsigned n = std::min(firstLowByte(p), firstByteOf(';', p));
+        p += n;
+        if (n < 8) return p;
+    }
+}
+
+// A plain integer at p (an optional "-" and one to seven digits, which
+// readInt reads directly too) and the end of its digits; null for another
+// form. The eight bytes at the digits are taken at once: their digit values
+// (x ^ '0' is below 10 just for a digit), the count of leading digits from
+// the first byte that is none, and the value of those digits from the
+// eight-digit number that has them at its end (zeros in front) by three
+// multiplications, which add neighbouring digits, then pairs, then
+// quadruples.
+[[gnu::always_inline]] inline const char* plainInt(const char* p, int& out) {
+    bool negative = *p == '-';
+    p += negative;
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    std::uint64_t d = x ^ 0x3030303030303030ULL;
+    std::uint64_t others = ((d & 0x7f7f7f7f7f7f7f7fULL) + 0x7676767676767676ULL) | d;
+    others &= 0x8080808080808080ULL;
+    unsigned digits = others ? static_cast<unsigned>(std::countr_zero(others)) / 8 : 8;
+    if (digits == 0 || digits == 8) return nullptr;
+    d <<= 8 * (8 - digits);
+    d = d * 10 + (d >> 8);
+    d = ((d & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+         ((d >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >> 32;
+    auto v = static_cast<int>(d);
+    out = negative ? -v : v;
+    return p + digits;
+}
+
+// plainInt followed by one space, and the byte behind that space.
+[[gnu::always_inline]] inline const char* intThenSpace(const char* p, int& out) {
+    p = plainInt(p, out);
+    return p && *p == ' ' ? p + 1 : nullptr;
+}
+
+// "KPX name1 name2 x", single spaces: where the line's words end (the
+// caller checks it is the line's end), null for another form.
+[[gnu::always_inline]] inline const char* quickPair(const char* p, string_view& n1, string_view& n2, int& x) {
+    if (std::memcmp(p, "KPX ", 4) != 0) return nullptr;  // p + 4 is at most the padding
+    const char* first = p + 4;
+    p = wordEnd(first);
+    if (p == first || *p != ' ') return nullptr;
+    n1 = string_view(first, static_cast<std::size_t>(p - first));
+    const char* second = ++p;
+    p = wordEnd(second);
+    if (p == second || *p != ' ') return nullptr;
+    n2 = string_view(second, static_cast<std::size_t>(p - second));
+    return plainInt(p + 1, x);
+}
+
+// A character line of the fields C, WX, N and B, each key and value set off
+// by single spaces and closed by " ;" ("C 32 ; WX 278 ; N space ; B 0 0 0 0 ;"),
+// at most one space behind a ";": read into cm, the first N's name into
+// name. Where the fields end (the caller checks it is the line's end), null
+// for another form.
+const char* quickCharLine(const char* p, CharMetricInfo& cm, string_view& name) {
+    for (;;) {
+        // The key and its space by their bytes (p[1] is at most the line's
+        // end, as p[0] is none); WX counts as 256.
+        constexpr int WX = 256;
+        int key = byteAt(p);
+        if (key == 'W' && p[1] == 'X') key = WX, ++p;
+        if (p[1] != ' ') return nullptr;
+        p += 2;
+        if (key == 'C') {
+            p = intThenSpace(p, cm.code);
+        } else if (key == WX) {
+            p = intThenSpace(p, cm.wx);
+        } else if (key == 'N') {
+            const char* word = p;
+            p = fieldWordEnd(p);
+            if (p == word || *p != ' ') return nullptr;
+            if (name.empty()) name = string_view(word, static_cast<std::size_t>(p - word));
+            ++p;
+        } else if (key == 'B') {
+            BBox& b = cm.charBBox;
+            p = intThenSpace(p, b.llx);
+            if (p) p = intThenSpace(p, b.lly);
+            if (p) p = intThenSpace(p, b.urx);
+            if (p) p = intThenSpace(p, b.ury);
+        } else {
+            return nullptr;
+        }
+        if (!p || *p != ';') return nullptr;
+        p += 1 + (p[1] == ' ');
+        if (byteAt(p) <= ' ') return p;
+    }
+}
+
 // The keys a character metric line may begin with: its fields come in any
 // order.
 bool isCharKey(string_view key) {
@@ -266,17 +494,41 @@ private:
     char* m_end = nullptr;
 };
 
+// The names of a section whose lines are copied whole into its block: a
+// name read from a line is the same bytes in the copy, closed there by a NUL
+// over the byte that ends it in the line (a blank, a ";" or the line's end,
+// which no name of the section includes). One copy of the section instead of
+// one of each name.
+class NameCopy {
+public:
+    NameCopy() = default;
+    // Copies the bytes bytes of the text from `from` on to `room`.
+    NameCopy(char* room, const char* from, std::size_t bytes) : m_copy(room), m_from(from) {
+        std::memcpy(room, from, bytes);
+    }
+    // s is a view into the copied lines.
+    char* name(string_view s) const {
+        char* p = m_copy + (s.data() - m_from);
+        p[s.size()] = '\0';
+        return p;
+    }
+
+private:
+    char* m_copy = nullptr;
+    const char* m_from = nullptr;
+};
+
 // One block for count entries of T (set as they are filled: only the
-// entries counted in the record are ever read) followed by poolBytes bytes of
-// room for their strings (and ScanPadding more); null when memory is short
-// or the size overflows.
+// entries counted in the record are ever read) followed by roomBytes bytes of
+// room for their strings (and ScanPadding more), which begins at room; null
+// when memory is short or the size overflows.
 template <typename T>
-T* allocSection(std::size_t count, std::size_t poolBytes, StringPool& pool) {
-    if (poolBytes > SIZE_MAX / 2 || count > (SIZE_MAX / 2 - poolBytes) / sizeof(T)) return nullptr;
+T* allocSection(std::size_t count, std::size_t roomBytes, char*& room) {
+    if (roomBytes > SIZE_MAX / 2 || count > (SIZE_MAX / 2 - roomBytes) / sizeof(T)) return nullptr;
     std::size_t entryBytes = count * sizeof(T);
-    auto* block = static_cast<char*>(std::malloc(entryBytes + poolBytes + ScanPadding));
+    auto* block = static_cast<char*>(std::malloc(entryBytes + roomBytes + ScanPadding));
     if (!block) return nullptr;
-    pool = StringPool(block + entryBytes, poolBytes);
+    room = block + entryBytes;
     return reinterpret_cast<T*>(block);
 }
 
@@ -317,8 +569,9 @@ void freeFontInfo(XpFontInfo* fi) {
 // their lines.
 struct SectionSize {
     int lines = 0;
-    std::size_t lineBytes = 0;   // each line's length plus one: room for its names
+    std::size_t lineBytes = 0;   // the bytes of the lines with their ends: room for their names
     std::size_t semicolons = 0;  // when asked for: bounds the parts of the composites
+    const char* endLine = nullptr;  // where the End line begins
 };
 
 // The global information while the file is read: numbers in place, strings
@@ -342,7 +595,7 @@ const StringKey stringKeys[] = {
 
 class Parser {
 public:
-    Parser(const std::vector<string_view>& lines, int flags) : m_lines(lines), m_flags(flags) {}
+    Parser(string_view text, int flags) : m_cursor(text), m_flags(flags) {}
     ~Parser() { freeFontInfo(m_info); }
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
@@ -359,21 +612,21 @@ private:
     int headerLine(string_view key, string_view rest);
     void setString(int index, string_view rest);
     int finishGlobals();
-    // Measures the lines up to the section's End line; fails when it never
-    // comes.
-    int measure(string_view endKey, SectionSize& size, bool countSemicolons = false) const;
-    int declaredCount(string_view rest) const;
+    // Checks the count after a Start line (rest) and measures the lines up
+    // to the section's End line; fails when it never comes.
+    int openSection(string_view rest, string_view endKey, SectionSize& size, bool countSemicolons = false) const;
+    // Goes on behind the section's End line.
+    void closeSection(const SectionSize& size);
     int charMetrics(string_view rest);
     // pool null: the line is checked, nothing is kept.
-    int charLine(string_view line, CharMetricInfo& cm, StringPool* pool);
+    int charLine(string_view line, CharMetricInfo& cm, const NameCopy* names);
     int trackKerning(string_view rest);
-    int growPairs(const SectionSize& size, StringPool& pool);
+    int growPairs(const SectionSize& size, NameCopy& names);
     int kernPairs(string_view rest);
     int composites(string_view rest);
     int compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pieces, StringPool* pool);
 
-    const std::vector<string_view>& m_lines;
-    std::size_t m_pos = 0;  // index of the line being handled
+    LineCursor m_cursor;  // at the line after the one being handled
     int m_flags;
     XpFontInfo* m_info = nullptr;
     Globals m_globals;
@@ -440,9 +693,10 @@ int Parser::finishGlobals() {
     if (!wants(AfmGlobals)) return AfmOk;
     std::size_t bytes = 0;
     for (string_view s : m_globals.strings) bytes += s.empty() ? 0 : s.size() + 1;
-    StringPool pool;
-    GlobalFontInfo* g = allocSection<GlobalFontInfo>(1, bytes, pool);
+    char* room = nullptr;
+    GlobalFontInfo* g = allocSection<GlobalFontInfo>(1, bytes, room);
     if (!g) return AfmNoMemory;
+    StringPool pool(room, bytes);
     *g = m_globals.numbers;
     for (int i = 0; i < 8; ++i) {
         if (!m_globals.strings[i].empty()) g->*stringKeys[i].field = pool.copy(m_globals.strings[i]);
@@ -451,34 +705,37 @@ int Parser::finishGlobals() {
     return AfmOk;
 }
 
-int Parser::measure(string_view endKey, SectionSize& size, bool countSemicolons) const {
+// The count after a Start line is a non-negative integer (or left out, as
+// some writers do) that cannot exceed the number of lines left in the input.
+// The section's lines and its End line are among those, so the rest is
+// counted only when the count exceeds them.
+int Parser::openSection(string_view rest, string_view endKey, SectionSize& size, bool countSemicolons) const {
     size = SectionSize{};
-    for (std::size_t i = m_pos + 1; i < m_lines.size(); ++i) {
-        string_view line = m_lines[i];
-        // Only a line that begins like the End key (or with white space)
-        // needs its first word taken.
-        if (!line.empty() && (line[0] == endKey[0] || isSpace(line[0])) && same(firstWord(line), endKey))
-            return AfmOk;
-        if (size.lines == INT_MAX) return AfmParseError;
-        ++size.lines;
-        size.lineBytes += line.size() + 1;
-        if (countSemicolons) size.semicolons += static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
-    }
-    return AfmEarlyEof;
-}
-
-// The count after a Start line: a non-negative integer that cannot exceed the
-// number of lines left in the input.
-int Parser::declaredCount(string_view rest) const {
     string_view word = nextWord(rest);
-    if (word.empty()) return AfmOk;  // some writers leave it out
-    int n = 0;
-    if (!toInt(word, n) || n < 0) return AfmParseError;
-    if (static_cast<std::size_t>(n) > m_lines.size() - m_pos - 1) return AfmEarlyEof;
+    int declared = -1;
+    if (!word.empty() && (!toInt(word, declared) || declared < 0)) return AfmParseError;
+    std::size_t lines = 0;
+    const char* from = m_cursor.position();
+    bool closed = m_cursor.findLine(endKey, size.endLine, lines);
+    // Without the End line the declared count fails the same way, or no
+    // check of it comes first.
+    if (!closed) return m_cursor.linesLeft() > INT_MAX ? AfmParseError : AfmEarlyEof;
+    if (declared >= 0 && static_cast<std::size_t>(declared) > lines + 1 &&
+        static_cast<std::size_t>(declared) > m_cursor.linesLeft())
+        return AfmEarlyEof;
+    if (lines > INT_MAX) return AfmParseError;
+    size.lines = static_cast<int>(lines);
+    size.lineBytes = static_cast<std::size_t>(size.endLine - from);
+    if (countSemicolons) size.semicolons = countByte(from, size.endLine, ';');
     return AfmOk;
 }
 
-int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
+void Parser::closeSection(const SectionSize& size) {
+    m_cursor.seek(size.endLine);
+    m_cursor.next();
+}
+
+int Parser::charLine(string_view line, CharMetricInfo& cm, const NameCopy* names) {
     while (!line.empty()) {
         string_view field = nextField(line);
         string_view key = nextWord(field);
@@ -490,10 +747,7 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
         else if (same(key, "N")) {
             string_view name = nextWord(field);
             if (name.empty()) return AfmParseError;
-            if (!cm.name && pool) {
-                cm.name = pool->copy(name);
-                if (!cm.name) return AfmNoMemory;
-            }
+            if (!cm.name && names) cm.name = names->name(name);
         } else if (same(key, "B")) {
             BBox& b = cm.charBBox;
             ok = readInt(field, b.llx) && readInt(field, b.lly) &&
@@ -502,7 +756,7 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
             string_view succ = nextWord(field);
             string_view lig = nextWord(field);
             if (succ.empty() || lig.empty()) return AfmParseError;
-            if (!pool) continue;
+            if (!names) continue;
             auto* l = static_cast<Ligature*>(std::calloc(1, sizeof(Ligature)));
             if (!l) return AfmNoMemory;
             Ligature** tail = &cm.ligs;
@@ -528,32 +782,53 @@ int Parser::charLine(string_view line, CharMetricInfo& cm, StringPool* pool) {
 int Parser::charMetrics(string_view rest) {
     if (m_sawChars) return AfmParseError;
     m_sawChars = true;
-    int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndCharMetrics", size);
+    int rc = openSection(rest, "EndCharMetrics", size);
     if (rc != AfmOk) return rc;
     bool keep = wants(AfmMetrics) && size.lines > 0;
     if (wants(AfmWidths)) {
         m_info->cwi = static_cast<int*>(std::calloc(256, sizeof(int)));
         if (!m_info->cwi) return AfmNoMemory;
     }
-    StringPool pool;
+    NameCopy names;
     if (keep) {
-        m_info->cmi = allocSection<CharMetricInfo>(static_cast<std::size_t>(size.lines), size.lineBytes, pool);
+        char* room = nullptr;
+        m_info->cmi = allocSection<CharMetricInfo>(static_cast<std::size_t>(size.lines), size.lineBytes, room);
         if (!m_info->cmi) return AfmNoMemory;
+        names = NameCopy(room, m_cursor.position(), size.lineBytes);
     }
-    for (++m_pos;; ++m_pos) {
-        string_view key = firstWord(m_lines[m_pos]);
-        if (same(key, "EndCharMetrics")) break;
-        // The fields of a character line may come in any order.
-        if (!isCharKey(key)) continue;
-        CharMetricInfo scratch{};
-        CharMetricInfo& cm = keep ? m_info->cmi[m_info->numOfChars++] : scratch;
+    // The loop's state in locals, which the stores into the block cannot
+    // change.
+    LineCursor lines = m_cursor;
+    CharMetricInfo* chars = m_info->cmi;
+    int* widths = m_info->cwi;
+    int count = 0;
+    while (lines.position() != size.endLine) {
+        CharMetricInfo scratch;
+        CharMetricInfo& cm = keep ? chars[count] : scratch;
         cm = CharMetricInfo{};
-        rc = charLine(m_lines[m_pos], cm, keep ? &pool : nullptr);
-        if (m_info->cwi && cm.code >= 0 && cm.code < 256) m_info->cwi[cm.code] = cm.wx;
+        string_view name;
+        const char* end = quickCharLine(lines.position(), cm, name);
+        if (end && lines.isLineEnd(end)) {
+            lines.skipEnd(end);
+            if (keep) {
+                ++count;
+                if (!name.empty()) cm.name = names.name(name);
+            }
+        } else {
+            string_view line = lines.next();
+            // The fields of a character line may come in any order.
+            if (!isCharKey(firstWord(line))) continue;
+            cm = CharMetricInfo{};
+            if (keep) m_info->numOfChars = ++count;  // its ligatures are the record's from here on
+            rc = charLine(line, cm, keep ? &names : nullptr);
+        }
+        if (widths && cm.code >= 0 && cm.code < 256) widths[cm.code] = cm.wx;
         if (rc != AfmOk) return rc;
     }
+    m_info->numOfChars = count;
+    m_cursor = lines;
+    closeSection(size);
     dropIfEmpty(m_info->cmi, m_info->numOfChars);
     return AfmOk;
 }
@@ -561,20 +836,17 @@ int Parser::charMetrics(string_view rest) {
 int Parser::trackKerning(string_view rest) {
     if (m_sawTracks) return AfmParseError;
     m_sawTracks = true;
-    int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndTrackKern", size);
+    int rc = openSection(rest, "EndTrackKern", size);
     if (rc != AfmOk) return rc;
     bool keep = wants(AfmTracks) && size.lines > 0;
     if (keep) {
         m_info->tkd = static_cast<TrackKernData*>(std::calloc(size.lines, sizeof(TrackKernData)));
         if (!m_info->tkd) return AfmNoMemory;
     }
-    for (++m_pos;; ++m_pos) {
-        string_view line = m_lines[m_pos];
-        string_view key = nextWord(line);
-        if (same(key, "EndTrackKern")) break;
-        if (!same(key, "TrackKern")) continue;
+    while (m_cursor.position() != size.endLine) {
+        string_view line = m_cursor.next();
+        if (!same(nextWord(line), "TrackKern")) continue;
         TrackKernData t{};
         bool ok = readInt(line, t.degree) && toFloat(nextWord(line), t.minPtSize) &&
                   toFloat(nextWord(line), t.minKernAmt) && toFloat(nextWord(line), t.maxPtSize) &&
@@ -582,20 +854,25 @@ int Parser::trackKerning(string_view rest) {
         if (!ok) return AfmParseError;
         if (keep) m_info->tkd[m_info->numOfTracks++] = t;
     }
+    closeSection(size);
     dropIfEmpty(m_info->tkd, m_info->numOfTracks);
     return AfmOk;
 }
 
 // A new block for the pairs read so far and those of the section measured:
 // the old ones are moved over with their names.
-int Parser::growPairs(const SectionSize& size, StringPool& pool) {
+int Parser::growPairs(const SectionSize& size, NameCopy& names) {
     int have = m_info->numOfPairs;
     if (size.lines > INT_MAX - have) return AfmParseError;
-    std::size_t bytes = size.lineBytes;
+    std::size_t oldBytes = 0;
     for (int i = 0; i < have; ++i)
-        bytes += std::strlen(m_info->pkd[i].name1) + std::strlen(m_info->pkd[i].name2) + 2;
-    PairKernData* grown = allocSection<PairKernData>(static_cast<std::size_t>(have) + size.lines, bytes, pool);
+        oldBytes += std::strlen(m_info->pkd[i].name1) + std::strlen(m_info->pkd[i].name2) + 2;
+    char* room = nullptr;
+    PairKernData* grown =
+        allocSection<PairKernData>(static_cast<std::size_t>(have) + size.lines, size.lineBytes + oldBytes, room);
     if (!grown) return AfmNoMemory;
+    names = NameCopy(room, m_cursor.position(), size.lineBytes);
+    StringPool pool(room + size.lineBytes, oldBytes);
     for (int i = 0; i < have; ++i) {
         const PairKernData& p = m_info->pkd[i];
         grown[i] = PairKernData{pool.copy(p.name1), pool.copy(p.name2), p.xamt, p.yamt};
@@ -605,41 +882,57 @@ int Parser::growPairs(const SectionSize& size, StringPool& pool) {
     return AfmOk;
 }
 
+// Reads a pair line in any form: false when it breaks the format; a line
+// of another key gives no names.
+bool pairLine(string_view line, string_view& n1, string_view& n2, int& x, int& y) {
+    string_view key = nextWord(line);
+    bool kpx = same(key, "KPX");
+    if (!kpx && !same(key, "KP") && !same(key, "KPY")) return true;  // KPH: codes, no names
+    n1 = nextWord(line);
+    n2 = nextWord(line);
+    if (n1.empty() || n2.empty()) return false;
+    if (kpx) {
+        // A y amount after the x amount is read too: the writer of this
+        // library puts one there when it is not 0.
+        if (!readInt(line, x)) return false;
+        string_view extra = nextWord(line);
+        return extra.empty() || toInt(extra, y);
+    }
+    if (same(key, "KPY")) return readInt(line, y);
+    return readInt(line, x) && readInt(line, y);
+}
+
 // StartKernPairs, StartKernPairs0 and StartKernPairs1 may each occur; their
 // pairs are collected into one array.
 int Parser::kernPairs(string_view rest) {
-    int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndKernPairs", size);
+    int rc = openSection(rest, "EndKernPairs", size);
     if (rc != AfmOk) return rc;
     bool keep = wants(AfmPairs) && size.lines > 0;
-    StringPool pool;
-    if (keep && (rc = growPairs(size, pool)) != AfmOk) return rc;
-    for (++m_pos;; ++m_pos) {
-        string_view line = m_lines[m_pos];
-        string_view key = nextWord(line);
-        if (same(key, "EndKernPairs")) break;
-        bool kpx = same(key, "KPX");
-        if (!kpx && !same(key, "KP") && !same(key, "KPY")) continue;  // KPH: codes, no names
-        string_view n1 = nextWord(line);
-        string_view n2 = nextWord(line);
+    NameCopy names;
+    if (keep && (rc = growPairs(size, names)) != AfmOk) return rc;
+    // The loop's state in locals, which the stores into the block cannot
+    // change.
+    LineCursor lines = m_cursor;
+    PairKernData* pairs = m_info->pkd;
+    int count = m_info->numOfPairs;
+    while (lines.position() != size.endLine) {
+        string_view n1, n2;
         int x = 0, y = 0;
-        bool ok = !n1.empty() && !n2.empty();
-        if (kpx) {
-            // A y amount after the x amount is read too: the writer of this
-            // library puts one there when it is not 0.
-            ok = ok && readInt(line, x);
-            string_view extra = nextWord(line);
-            if (!extra.empty()) ok = ok && toInt(extra, y);
+        const char* end = quickPair(lines.position(), n1, n2, x);
+        if (end && lines.isLineEnd(end)) {
+            lines.skipEnd(end);
+        } else {
+            n1 = n2 = string_view();
+            x = 0;
+            if (!pairLine(lines.next(), n1, n2, x, y)) return AfmParseError;
+            if (n1.empty()) continue;
         }
-        else if (same(key, "KPY")) ok = ok && readInt(line, y);
-        else ok = ok && readInt(line, x) && readInt(line, y);
-        if (!ok) return AfmParseError;
-        if (!keep) continue;
-        PairKernData& p = m_info->pkd[m_info->numOfPairs++];
-        p = PairKernData{pool.copy(n1), pool.copy(n2), x, y};
-        if (!p.name1 || !p.name2) return AfmNoMemory;
+        if (keep) pairs[count++] = PairKernData{names.name(n1), names.name(n2), x, y};
     }
+    m_info->numOfPairs = count;
+    m_cursor = lines;
+    closeSection(size);
     dropIfEmpty(m_info->pkd, m_info->numOfPairs);
     return AfmOk;
 }
@@ -688,13 +981,13 @@ int Parser::compositeLine(string_view line, CompCharData* cc, CompCharPiece*& pi
 int Parser::composites(string_view rest) {
     if (m_sawComps) return AfmParseError;
     m_sawComps = true;
-    int rc = declaredCount(rest);
     SectionSize size;
-    if (rc == AfmOk) rc = measure("EndComposites", size, true);
+    int rc = openSection(rest, "EndComposites", size, true);
     if (rc != AfmOk) return rc;
     bool keep = wants(AfmComposites) && size.lines > 0;
     StringPool pool;
     CompCharPiece* pieces = nullptr;
+    char* room = nullptr;
     if (keep) {
         // The entries, then the parts (a part for each ";" at most), then
         // the names.
@@ -704,34 +997,37 @@ int Parser::composites(string_view rest) {
                                 sizeof(CompCharData);
         if (size.semicolons > SIZE_MAX / sizeof(CompCharPiece) / 2 || partSlots > SIZE_MAX / 2 - entries)
             return AfmNoMemory;
-        m_info->ccd = allocSection<CompCharData>(entries + partSlots, size.lineBytes, pool);
+        m_info->ccd = allocSection<CompCharData>(entries + partSlots, size.lineBytes, room);
         if (!m_info->ccd) return AfmNoMemory;
+        pool = StringPool(room, size.lineBytes);
         pieces = reinterpret_cast<CompCharPiece*>(m_info->ccd + entries);
     }
-    for (++m_pos;; ++m_pos) {
-        string_view key = firstWord(m_lines[m_pos]);
-        if (same(key, "EndComposites")) break;
-        if (!same(key, "CC")) continue;
+    while (m_cursor.position() != size.endLine) {
+        string_view line = m_cursor.next();
+        if (!same(firstWord(line), "CC")) continue;
         CompCharData* cc = keep ? &m_info->ccd[m_info->numOfComps++] : nullptr;
         if (cc) *cc = CompCharData{};
-        rc = compositeLine(m_lines[m_pos], cc, pieces, keep ? &pool : nullptr);
+        rc = compositeLine(line, cc, pieces, keep ? &pool : nullptr);
         if (rc != AfmOk) return rc;
     }
+    closeSection(size);
     dropIfEmpty(m_info->ccd, m_info->numOfComps);
     return AfmOk;
 }
 
 int Parser::run() {
-    while (m_pos < m_lines.size() && trim(m_lines[m_pos]).empty()) ++m_pos;
-    if (m_pos == m_lines.size()) return AfmEarlyEof;
-    string_view first = m_lines[m_pos];
+    string_view first;
+    do {
+        if (m_cursor.atEnd()) return AfmEarlyEof;
+        first = m_cursor.next();
+    } while (trim(first).empty());
     if (nextWord(first) != "StartFontMetrics") return AfmParseError;
 
     m_info = static_cast<XpFontInfo*>(std::calloc(1, sizeof(XpFontInfo)));
     if (!m_info) return AfmNoMemory;
     if (wants(AfmGlobals)) setString(0, first);
-    for (++m_pos; m_pos < m_lines.size(); ++m_pos) {
-        string_view rest = m_lines[m_pos];
+    while (!m_cursor.atEnd()) {
+        string_view rest = m_cursor.next();
         string_view key = nextWord(rest);
         int rc = AfmOk;
         if (key.empty() || same(key, "Comment")) continue;
@@ -782,32 +1078,6 @@ private:
     std::size_t m_size = 0;
 };
 
-// Cuts the text into lines at LF, CR-LF or CR.
-void splitLines(string_view text, std::vector<string_view>& lines) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    // About a line for every 24 bytes in AFM files; more make the vector grow.
-    lines.reserve(text.size() / 24 + 16);
-    if (!std::memchr(p, '\r', text.size())) {
-        while (p != end) {
-            const char* nl = p;
-            while (nl < end && *nl != '\n') nl += firstByteOf('\n', nl);
-            const char* stop = nl < end ? nl : end;
-            lines.emplace_back(p, static_cast<std::size_t>(stop - p));
-            p = nl < end ? nl + 1 : end;
-        }
-        return;
-    }
-    const char* start = p;
-    for (; p != end; ++p) {
-        if (*p != '\n' && *p != '\r') continue;
-        lines.emplace_back(start, static_cast<std::size_t>(p - start));
-        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
-        start = p + 1;
-    }
-    if (start != end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
-}
-
 }  // namespace
 
 int parseFile(std::FILE* stream, XpFontInfo** fontInfo, int flags) {
@@ -818,9 +1088,7 @@ int parseFile(std::FILE* stream, XpFontInfo** fontInfo, int flags) {
         string_view text = input.text();
         // AFM files are text; a NUL byte would cut the names copied from them.
         if (std::memchr(text.data(), '\0', text.size())) return AfmParseError;
-        std::vector<string_view> lines;
-        splitLines(text, lines);
-        Parser parser(lines, flags);
+        Parser parser(text, flags);
         int rc = parser.run();
         if (rc == AfmOk) *fontInfo = parser.release();
         return rc;

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // The records an AFM file is parsed into. Every string is NUL-terminated and
 // every block is allocated with malloc, so that whoever owns a record frees
@@ -17,7 +19,9 @@
 // (AfmBlock::holds), so strings that callers allocate on their own and
 // put into a record are released as before. A string of a parsed record is
 // therefore never freed by hand: to replace it, store the new malloc'd
-// string over it.
+// string over it. Behind the strings of a section's block lie eight more
+// bytes of the block, so that a string it holds may be read eight bytes at
+// a time up to its NUL (AfmBlock::length).
 //
 // Ligature records and their names are allocated one by one.
 
@@ -118,6 +122,23 @@ public:
     bool holds(const void* p) const {
         auto at = reinterpret_cast<std::uintptr_t>(p);
         return at >= m_begin && at < m_end;
+    }
+    // strlen(s) of a string the block holds, found eight bytes at a time
+    // (a zero byte b turns the high bit of b - 1 on, and the lowest such
+    // mark is exact); strlen for any other, and for one whose NUL is not
+    // found before the block's end.
+    std::size_t length(const char* s) const {
+        if (!holds(s)) return std::strlen(s);
+        auto at = reinterpret_cast<std::uintptr_t>(s);
+        std::size_t n = 0;
+        for (; m_end - at - n >= 8; n += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, s + n, sizeof x);
+            if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+            std::uint64_t zeros = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+            if (zeros) return n + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        }
+        return n + std::strlen(s + n);
     }
 
 private:
