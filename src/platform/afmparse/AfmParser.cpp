@@ -224,18 +224,25 @@ bool toHexCode(string_view word, int& out) {
     return true;
 }
 
-// The number of bytes c in [p, end): summed in runs of up to 240 bytes into
-// a byte, which the compiler does with vector instructions.
+// The number of bytes c in [p, end), 16 at a time: each comparison gives
+// -1 in the lanes that match, subtracted into byte counters that are summed
+// before they can wrap (255 rounds). The vector type compiles to the
+// processor's vector instructions at every optimisation level, which the
+// plain loop did not at -O2.
 std::size_t countByte(const char* p, const char* end, char c) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const Bytes wanted = Bytes{} + static_cast<unsigned char>(c);
     std::size_t n = 0;
-    while (p != end) {
-        // 240: the most below 256 that vector registers of 16 bytes divide
-        std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(end - p), 240);
-        unsigned char sum = 0;
-        for (std::size_t i = 0; i < run; ++i) sum = static_cast<unsigned char>(sum + (p[i] == c));
-        n += sum;
-        p += run;
+    while (end - p >= 16) {
+        Bytes counts{};
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            Bytes chunk;
+            std::memcpy(&chunk, p, sizeof chunk);
+            counts -= reinterpret_cast<Bytes>(chunk == wanted);
+        }
+        for (int lane = 0; lane < 16; ++lane) n += counts[lane];
     }
+    for (; p != end; ++p) n += *p == c;
     return n;
 }
 
