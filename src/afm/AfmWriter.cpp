@@ -1,5 +1,6 @@
 #include "afm/AfmWriter.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
@@ -29,21 +30,32 @@ namespace {
     return to + n;
 }
 
+// The text of each number below 1000: its digits in the low three bytes
+// (the first lowest), shifted down past the leading zeros, and the number of
+// digits in the top byte.
+constexpr std::array<std::uint32_t, 1000> smallInts = [] {
+    std::array<std::uint32_t, 1000> t{};
+    for (unsigned u = 0; u < 1000; ++u) {
+        unsigned digits = 1 + (u >= 10) + (u >= 100);
+        std::uint32_t text = (u / 100 | u / 10 % 10 << 8 | u % 10 << 16 | 0x303030U) >> (8 * (3 - digits));
+        t[u] = text | digits << 24;
+    }
+    return t;
+}();
+
 // "%i" of v at `to` (at most 11 bytes); returns the end. Metrics are mostly
-// below 1000: those take no branch on their number of digits (which the
-// processor cannot foresee), as the three digits with their leading zeros
-// are shifted by the zeros.
+// below 1000: those are looked up, which takes neither divisions nor a
+// branch on their number of digits (which the processor cannot foresee).
 [[gnu::always_inline]] inline char* putInt(char* to, int v) {
     unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
     *to = '-';
     to += v < 0;
     if (u >= 1000) return std::to_chars(to, to + 10, u).ptr;
-    unsigned digits = 1 + (u >= 10) + (u >= 100);
-    std::uint32_t text = (u / 100 | u / 10 % 10 << 8 | u % 10 << 16 | 0x303030U) >> (8 * (3 - digits));
+    std::uint32_t text = smallInts[u];
     to[0] = static_cast<char>(text);
     to[1] = static_cast<char>(text >> 8);
     to[2] = static_cast<char>(text >> 16);
-    return to + digits;
+    return to + (text >> 24);
 }
 
 // The longest "%i": a sign and ten digits.
