@@ -1061,7 +1061,11 @@ public:
         int fd = ::fileno(stream);
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
             static_cast<unsigned long long>(st.st_size) < SIZE_MAX / 2)
-            capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1: the end is seen without growing
+            // + 1: the end is seen without growing; whole pages, so that the
+            // stream reads it all straight into the buffer in one call (the
+            // part of a request below a whole block goes through the
+            // stream's own buffer, a read call more).
+            capacity = (static_cast<std::size_t>(st.st_size) + 1 + 4095) / 4096 * 4096;
         m_data = std::make_unique_for_overwrite<char[]>(capacity + ScanPadding);
         for (;;) {
             if (m_size == capacity) {
