@@ -181,7 +181,8 @@ void writeEntry(TextOut& out, std::size_t bound, const Format& format) {
 
 // A name of a record, empty when it lacks one (see TextOut); block is the
 // block of the record's section, whose names are measured without a call.
-std::string_view name(const char* s, const AfmBlock& block) {
+// Inline, so that the block's bounds stay in registers over a section.
+[[gnu::always_inline]] inline std::string_view name(const char* s, const AfmBlock& block) {
     return s ? std::string_view(s, block.length(s)) : std::string_view();
 }
 
