@@ -15,7 +15,9 @@
 //
 // With --write DIR, every file's parsed record is written by printFontInfo
 // to DIR/<name> instead (no timing), to compare the writer's output of two
-// builds byte for byte.
+// builds byte for byte. With --passes N DIR, N passes of parse + write into
+// DIR are run and nothing else (no fontTools, no timing), for strace,
+// callgrind and perf stat to look at.
 
 #include "afm/AfmRelease.hpp"
 #include "afm/AfmWriter.hpp"
@@ -198,6 +200,12 @@ int main(int argc, char** argv) {
             std::string out = std::string(argv[2]) + "/" + f.substr(f.rfind('/') + 1);
             if (!fi || !writeTo(fi, out)) std::cerr << "cannot parse or write " << f << "\n";
             kestrel::releaseFontInfo(fi);
+        }
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--passes") {
+        for (int i = std::atoi(argv[2]); i > 0; --i) {
+            if (!pass(files, argv[3])) return 1;
         }
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "afm/AfmWriter.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
@@ -29,25 +31,57 @@ namespace {
     return to + n;
 }
 
+// The text of each number below 1000: its digits in the low three bytes
+// (the first lowest), shifted down past the leading zeros, and the number of
+// digits in the top byte.
+constexpr std::array<std::uint32_t, 1000> smallInts = [] {
+    std::array<std::uint32_t, 1000> t{};
+    for (unsigned u = 0; u < 1000; ++u) {
+        unsigned digits = 1 + (u >= 10) + (u >= 100);
+        std::uint32_t text = (u / 100 | u / 10 % 10 << 8 | u % 10 << 16 | 0x303030U) >> (8 * (3 - digits));
+        t[u] = text | digits << 24;
+    }
+    return t;
+}();
+
 // "%i" of v at `to` (at most 11 bytes); returns the end. Metrics are mostly
-// below 1000: those take no branch on their number of digits (which the
-// processor cannot foresee), as the three digits with their leading zeros
-// are shifted by the zeros.
+// below 1000: those are looked up, which takes neither divisions nor a
+// branch on their number of digits (which the processor cannot foresee).
 [[gnu::always_inline]] inline char* putInt(char* to, int v) {
     unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
     *to = '-';
     to += v < 0;
     if (u >= 1000) return std::to_chars(to, to + 10, u).ptr;
-    unsigned digits = 1 + (u >= 10) + (u >= 100);
-    std::uint32_t text = (u / 100 | u / 10 % 10 << 8 | u % 10 << 16 | 0x303030U) >> (8 * (3 - digits));
+    std::uint32_t text = smallInts[u];
     to[0] = static_cast<char>(text);
     to[1] = static_cast<char>(text >> 8);
     to[2] = static_cast<char>(text >> 16);
-    return to + digits;
+    return to + (text >> 24);
 }
 
 // The longest "%i": a sign and ten digits.
 constexpr std::size_t MaxInt = 11;
+
+// A name of a record's section. Most are short and lie in their section's
+// block with 16 bytes of it from their start (wide): those are measured by
+// two loads and copied by one fixed move of 16 bytes, without the branches
+// on their length that the processor mispredicts, names being of any
+// length. An entry's bound counts NameSlack bytes for each name it writes.
+struct Name {
+    std::string_view text;
+    bool wide = false;  // 16 bytes readable at text.data(), and text shorter
+};
+constexpr std::size_t NameSlack = 16;
+
+// The first zero byte among the eight at p, marked by its high bit (a zero
+// byte b turns the high bit of b - 1 on; borrows mark only bytes above the
+// first mark, which is exact); 0 when there is none.
+inline std::uint64_t zeroMarks(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
 
 // Text put straight into room that TextOut::reserve gave, without a check
 // per field: an entry's bound is known before it is written. The entries'
@@ -71,6 +105,15 @@ struct DirectText {
     }
     DirectText& operator<<(int v) {
         to = putInt(to, v);
+        return *this;
+    }
+    DirectText& operator<<(const Name& n) {
+        if (n.wide) {
+            std::memcpy(to, n.text.data(), NameSlack);
+            to += n.text.size();
+        } else {
+            to = putText(to, n.text);
+        }
         return *this;
     }
 };
@@ -106,6 +149,7 @@ public:
     // A name. Records built by hand may lack a name the format needs;
     // nothing is written for it.
     TextOut& operator<<(const char* const& s) { return s ? *this << std::string_view(s) : *this; }
+    TextOut& operator<<(const Name& n) { return *this << n.text; }
     TextOut& operator<<(char c) {
         if (room() == 0) flush();
         m_buf[m_len++] = c;
@@ -169,8 +213,19 @@ void writeEntry(TextOut& out, std::size_t bound, const Format& format) {
 
 // A name of a record, empty when it lacks one (see TextOut); block is the
 // block of the record's section, whose names are measured without a call.
-std::string_view name(const char* s, const AfmBlock& block) {
-    return s ? std::string_view(s, block.length(s)) : std::string_view();
+// Inline, so that the block's bounds stay in registers over a section.
+[[gnu::always_inline]] inline Name name(const char* s, const AfmBlock& block) {
+    if (!s) return {};
+    if (block.bytesFrom(s) >= 16) {
+        // The length from the first zero byte of the two words, the second
+        // word's counted only when the first has none (countr_zero of 0 is
+        // 64, eight bytes): a sum, without a branch.
+        unsigned first = static_cast<unsigned>(std::countr_zero(zeroMarks(s))) / 8;
+        unsigned second = static_cast<unsigned>(std::countr_zero(zeroMarks(s + 8))) / 8;
+        unsigned length = first + (first == 8 ? second : 0);
+        if (length < 16) return {std::string_view(s, length), true};
+    }
+    return {std::string_view(s, block.length(s)), false};
 }
 
 void writeGlobals(const GlobalFontInfo& g, TextOut& out) {
@@ -202,9 +257,9 @@ void writeCharMetrics(const CharMetricInfo* cmi, int count, TextOut& out) {
     AfmBlock block(cmi);
     for (int i = 0; i < count; ++i) {
         const CharMetricInfo& c = cmi[i];
-        std::string_view n = name(c.name, block);
+        Name n = name(c.name, block);
         // "C", "WX", "N", "W0X", "WY" and "B" with their numbers and " ;".
-        writeEntry(out, 11 * MaxInt + n.size() + 40, [&](auto& text) {
+        writeEntry(out, 11 * MaxInt + n.text.size() + NameSlack + 40, [&](auto& text) {
             text << "C " << c.code << " ;";
             if (c.wx) text << " WX " << c.wx << " ;";
             if (c.name) text << " N " << n << " ;";
@@ -215,8 +270,8 @@ void writeCharMetrics(const CharMetricInfo* cmi, int count, TextOut& out) {
                 text << " B " << b.llx << ' ' << b.lly << ' ' << b.urx << ' ' << b.ury << " ;";
         });
         for (const Ligature* l = c.ligs; l; l = l->next) {
-            std::string_view succ = name(l->succ, block), lig = name(l->lig, block);
-            writeEntry(out, succ.size() + lig.size() + 8,
+            Name succ = name(l->succ, block), lig = name(l->lig, block);
+            writeEntry(out, succ.text.size() + lig.text.size() + 2 * NameSlack + 8,
                        [&](auto& text) { text << " L " << succ << ' ' << lig << " ;"; });
         }
         out << '\n';
@@ -243,8 +298,8 @@ void writePairs(const PairKernData* pkd, int count, TextOut& out) {
     AfmBlock block(pkd);
     for (int i = 0; i < count; ++i) {
         const PairKernData& p = pkd[i];
-        std::string_view name1 = name(p.name1, block), name2 = name(p.name2, block);
-        writeEntry(out, name1.size() + name2.size() + 2 * MaxInt + 8, [&](auto& text) {
+        Name name1 = name(p.name1, block), name2 = name(p.name2, block);
+        writeEntry(out, name1.text.size() + name2.text.size() + 2 * NameSlack + 2 * MaxInt + 8, [&](auto& text) {
             text << "KPX " << name1 << ' ' << name2 << ' ' << p.xamt;
             if (p.yamt) text << ' ' << p.yamt;
             text << '\n';

@@ -224,18 +224,25 @@ bool toHexCode(string_view word, int& out) {
     return true;
 }
 
-// The number of bytes c in [p, end): summed in runs of up to 240 bytes into
-// a byte, which the compiler does with vector instructions.
+// The number of bytes c in [p, end), 16 at a time: each comparison gives
+// -1 in the lanes that match, subtracted into byte counters that are summed
+// before they can wrap (255 rounds). The vector type compiles to the
+// processor's vector instructions at every optimisation level, which the
+// plain loop did not at -O2.
 std::size_t countByte(const char* p, const char* end, char c) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const Bytes wanted = Bytes{} + static_cast<unsigned char>(c);
     std::size_t n = 0;
-    while (p != end) {
-        // 240: the most below 256 that vector registers of 16 bytes divide
-        std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(end - p), 240);
-        unsigned char sum = 0;
-        for (std::size_t i = 0; i < run; ++i) sum = static_cast<unsigned char>(sum + (p[i] == c));
-        n += sum;
-        p += run;
+    while (end - p >= 16) {
+        Bytes counts{};
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            Bytes chunk;
+            std::memcpy(&chunk, p, sizeof chunk);
+            counts -= reinterpret_cast<Bytes>(chunk == wanted);
+        }
+        for (int lane = 0; lane < 16; ++lane) n += counts[lane];
     }
+    for (; p != end; ++p) n += *p == c;
     return n;
 }
 
@@ -1054,7 +1061,11 @@ public:
         int fd = ::fileno(stream);
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
             static_cast<unsigned long long>(st.st_size) < SIZE_MAX / 2)
-            capacity = static_cast<std::size_t>(st.st_size) + 1;  // + 1: the end is seen without growing
+            // + 1: the end is seen without growing; whole pages, so that the
+            // stream reads it all straight into the buffer in one call (the
+            // part of a request below a whole block goes through the
+            // stream's own buffer, a read call more).
+            capacity = (static_cast<std::size_t>(st.st_size) + 1 + 4095) / 4096 * 4096;
         m_data = std::make_unique_for_overwrite<char[]>(capacity + ScanPadding);
         for (;;) {
             if (m_size == capacity) {

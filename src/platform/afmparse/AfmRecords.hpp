@@ -123,6 +123,10 @@ public:
         auto at = reinterpret_cast<std::uintptr_t>(p);
         return at >= m_begin && at < m_end;
     }
+    // The bytes of the block from p on; 0 for a p outside it.
+    std::size_t bytesFrom(const void* p) const {
+        return holds(p) ? m_end - reinterpret_cast<std::uintptr_t>(p) : 0;
+    }
     // strlen(s) of a string the block holds, found eight bytes at a time
     // (a zero byte b turns the high bit of b - 1 on, and the lowest such
     // mark is exact); strlen for any other, and for one whose NUL is not
