@@ -3,8 +3,7 @@
 #include "console/DryRun.hpp"
 #include "console/FontCommands.hpp"
 #include "console/ShadowTree.hpp"
-
-#include <sys/stat.h>
+#include "platform/tools/DirEntry.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -14,11 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,7 +24,7 @@ std::string readBytes(const std::string& path) {
 // prints the difference instead.
 template <class Convert>
 bool convert(CommandRun& run, const std::string& afm, Convert&& conversion) {
-    if (!isRegularFile(afm)) {
+    if (!DirEntry(String(afm)).IsRegularFile()) {
         run.Fail("the AFM file " + afm + " does not exist or is no regular file");
         return false;
     }
@@ -76,7 +70,7 @@ int RunAfmNormalize(CommandRun& run) {
 
 int RunAfmReencode(CommandRun& run) {
     const std::string& font = run.words.at(1);
-    if (!isRegularFile(font)) return run.Fail("the font file " + font + " does not exist or is no regular file");
+    if (!DirEntry(String(font)).IsRegularFile()) return run.Fail("the font file " + font + " does not exist or is no regular file");
     const DirEntry fontFile{String(fs::absolute(font).string())};
     const bool ok = convert(run, run.words.at(0), [&fontFile](const DirEntry& file) {
         return MetricConverter::ConvertEncoding(file, fontFile);

@@ -10,8 +10,7 @@
 #include "platform/toolkit/Button.hpp"
 #include "platform/toolkit/FixedText.hpp"
 #include "platform/toolkit/ListBox.hpp"
-
-#include <sys/stat.h>
+#include "platform/tools/DirEntry.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -23,11 +22,6 @@ namespace {
 // The controls of the two font dialogs a run meets, by resource number.
 constexpr std::uint16_t LIST_OK = 1, LIST_FONTS = 2, LIST_REMOVE = 3, LIST_MESSAGE = 4;
 constexpr std::uint16_t NAMES_OK = 16, NAMES_FONTS = 20;
-
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Prints a dialog's list: its title, its message when it has one, and its
 // entries, then what is done with it.
@@ -97,7 +91,7 @@ std::string configuration(CommandRun& run) {
     }
     for (const char* sub : {"", "/pssoftfonts", "/fontmetrics/afm"}) {
         const std::string dir = std::string(xppath) + sub;
-        if (!isDirectory(dir)) {
+        if (!DirEntry(String(dir)).IsDirectory()) {
             run.Fail("the font directory " + dir + " of the printer configuration does not exist");
             return std::string();
         }
@@ -112,7 +106,7 @@ int runFonts(CommandRun& run, FontRun what) {
     if (xppath.empty()) return ConsoleExit::Failed;
     std::vector<std::string> dirs = run.words;
     for (const std::string& dir : dirs)
-        if (!isDirectory(dir)) return run.Fail("the font directory " + dir + " does not exist or is no directory");
+        if (!DirEntry(String(dir)).IsDirectory()) return run.Fail("the font directory " + dir + " does not exist or is no directory");
     answerFontDialogs(run);
 
     // A dry run works in a copy of everything the run writes: the font

@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.hpp"
 #include "console/DryRun.hpp"
 #include "console/RegistryRun.hpp"
+#include "console/ScratchDirectory.hpp"
 #include "console/ScopedVariable.hpp"
 #include "platform/printer/XpDefaults.hpp"
 #include "platform/tools/ConfigFile.hpp"
@@ -38,28 +39,6 @@ bool writeFile(const std::string& path, const std::string& data) {
     file << data;
     return static_cast<bool>(file.flush());
 }
-
-// A fresh directory of this process's own for a scratch copy, removed with
-// everything in it when the object goes; empty when it cannot be made.
-class ScratchDirectory {
-public:
-    explicit ScratchDirectory(const char* prefix) {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / (std::string(prefix) + "-XXXXXX")).string();
-        if (!ec && ::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // The fetch on a scratch copy of the two printer-defaults files (the
 // installation's, with the edits pending in the shared profile, and the

@@ -1,9 +1,6 @@
 #include "console/ShadowTree.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,22 +32,8 @@ bool wanted(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-ShadowTree::ShadowTree() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrel-dry-run-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()))
-        m_root = buffer.data();
-    else
-        m_error = "no private directory for the dry run can be made in " + pattern + ": " + std::strerror(errno);
-}
-
-ShadowTree::~ShadowTree() {
-    if (m_root.empty()) return;
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-}
+ShadowTree::ShadowTree()
+    : m_scratch("kestrel-dry-run"), m_root(m_scratch.Path().string()), m_error(m_scratch.Error()) {}
 
 bool ShadowTree::copyDir(const std::string& from, const std::string& to, int depth,
                          const std::vector<std::string>& names) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/ScratchDirectory.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,12 +29,9 @@ public:
     };
 
     // Makes the private directory under TMPDIR (else /tmp); Ok() tells
-    // whether that worked, Error() why not.
+    // whether that worked, Error() why not. The copy goes, whatever it
+    // holds, with the object.
     ShadowTree();
-    // Removes the copy, whatever it holds.
-    ~ShadowTree();
-    ShadowTree(const ShadowTree&) = delete;
-    ShadowTree& operator=(const ShadowTree&) = delete;
 
     bool Ok() const { return !m_root.empty(); }
     const std::string& Error() const { return m_error; }
@@ -63,7 +62,8 @@ private:
     void compareDir(const Mirrored& m, const std::string& realDir, const std::string& copyDir, int depth,
                     bool top, std::vector<Change>& out) const;
 
-    std::string m_root;
+    ScratchDirectory m_scratch;
+    std::string m_root;  // m_scratch's path, empty when it could not be made
     std::string m_error;
     std::vector<Mirrored> m_mirrored;
 };
