@@ -6,18 +6,11 @@
 #include "platform/tools/DirEntry.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // One conversion of an AFM file, shown as the box the dialogs show when it
 // fails. With --dry-run it converts a copy in a private directory and
@@ -49,7 +42,11 @@ bool convert(CommandRun& run, const std::string& afm, Convert&& conversion) {
         return false;
     }
     if (shadow) {
-        const std::string diff = UnifiedDiff(readBytes(afm), readBytes(target), afm, afm);
+        // The copy holds the file alone: its one change is the conversion's.
+        std::string diff;
+        for (const ShadowTree::Change& change : shadow->Changes())
+            if (change.kind == ShadowTree::ChangeKind::Changed)
+                diff += UnifiedDiff(change.before, change.after, afm, afm);
         if (diff.empty())
             std::fprintf(run.out, "%s would not change\n", afm.c_str());
         else
